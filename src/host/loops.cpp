@@ -1,0 +1,3 @@
+#include "host/app.h"
+
+void startLoops(App&) {}

@@ -1,0 +1,49 @@
+#include "host/network.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/udp.hpp>
+
+namespace asio = boost::asio;
+
+std::optional<HostPort> splitHostPort(const std::string& address) {
+  std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::string host = address.substr(0, colon);
+  std::string port = address.substr(colon + 1);
+  if (!host.empty() && host.front() == '[') {
+    if (host.back() != ']') return std::nullopt;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return std::nullopt;  // an IPv6 host must be in brackets
+  }
+  if (host.find_first_of("[]") != std::string::npos) return std::nullopt;
+  return HostPort{host, port};
+}
+
+bool isLoopbackAddress(const std::string& remoteAddress) {
+  auto parts = splitHostPort(remoteAddress);
+  if (!parts) return false;
+  boost::system::error_code error;
+  auto address = asio::ip::make_address(parts->host, error);
+  if (error) return false;
+  if (address.is_v4()) return address.to_v4().is_loopback();
+  auto v6 = address.to_v6();
+  if (v6.is_loopback()) return true;
+  return v6.is_v4_mapped() && asio::ip::make_address_v4(asio::ip::v4_mapped, v6).is_loopback();
+}
+
+std::string lanIP() {
+  // Connecting a UDP socket sends nothing; it only picks the route and the
+  // local address that would be used.
+  asio::io_context context;
+  asio::ip::udp::socket socket(context);
+  boost::system::error_code error;
+  socket.open(asio::ip::udp::v4(), error);
+  if (error) return "127.0.0.1";
+  socket.connect({asio::ip::make_address_v4("10.255.255.255"), 1}, error);
+  if (error) return "127.0.0.1";
+  auto local = socket.local_endpoint(error);
+  if (error) return "127.0.0.1";
+  return local.address().to_string();
+}

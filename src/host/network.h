@@ -1,0 +1,18 @@
+#pragma once
+// Addresses: the PC's LAN address, and what a request's remote address says.
+#include <optional>
+#include <string>
+
+struct HostPort {
+  std::string host;  // IPv6 without brackets
+  std::string port;
+};
+
+// Splits "host:port" or "[v6host]:port"; nothing when it is not of that form.
+std::optional<HostPort> splitHostPort(const std::string& address);
+
+// True for 127.0.0.0/8, ::1 and IPv4 loopback written in IPv6-mapped form.
+bool isLoopbackAddress(const std::string& remoteAddress);
+
+// The local address the system would use to reach the LAN, or "127.0.0.1".
+std::string lanIP();

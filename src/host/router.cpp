@@ -1,0 +1,41 @@
+#include "host/router.h"
+
+#include "host/network.h"
+
+namespace {
+Response notFound() { return writeJSON(404, Answer{{"error", "Not found"}}); }
+
+Response dispatch(const std::map<std::string, RouteHandler, std::less<>>& table, const std::string& path,
+                  const Fields& fields) {
+  auto route = table.find(path);
+  if (route == table.end()) return notFound();
+  return run([&] { return route->second(fields); });
+}
+}  // namespace
+
+bool isLoopback(const Request& request) { return isLoopbackAddress(request.remoteAddress); }
+
+Router::Router(Routes routes, Pages pages, PinGuard& pins)
+    : routes_(std::move(routes)), pages_(std::move(pages)), pins_(pins) {}
+
+Response Router::operator()(const Request& request) const {
+  const std::string& path = request.path;
+  if (path == "/" && request.method == "GET" && pages_.app) {
+    return writeBytes(200, "text/html; charset=utf-8", pages_.app());
+  }
+  if (path == "/icon.png" && pages_.icon) return writeBytes(200, "image/png", pages_.icon());
+  if (path == "/connect" && pages_.connect) {
+    if (!isLoopback(request)) {
+      return writeBytes(403, "text/plain", "Open this page on the PC that is running Pickwire.");
+    }
+    return writeBytes(200, "text/html; charset=utf-8", pages_.connect());
+  }
+  if (!path.starts_with("/api/")) return notFound();
+
+  Response refusal;
+  if (!authed(pins_, request, refusal)) return refusal;
+
+  if (request.method == "GET") return dispatch(routes_.get, path, Fields::object());
+  if (request.method == "POST") return dispatch(routes_.post, path, readFields(request.body));
+  return writeJSON(405, Answer{{"error", "Method not allowed"}});
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The one handler of every request: pages, the PIN check, and the API routes.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "host/envelope.h"
+#include "host/fields.h"
+#include "host/http_types.h"
+#include "host/pin.h"
+
+// An API route: takes the request's fields (empty for GET) and returns the answer or throws.
+using RouteHandler = std::function<Answer(const Fields&)>;
+
+struct Routes {
+  std::map<std::string, RouteHandler, std::less<>> get;
+  std::map<std::string, RouteHandler, std::less<>> post;
+};
+
+// The resources served without a PIN. A missing one answers like an unknown path.
+struct Pages {
+  std::function<std::string()> app;      // GET "/"
+  std::function<std::string()> icon;     // "/icon.png"
+  std::function<std::string()> connect;  // "/connect", loopback clients only
+};
+
+class Router {
+ public:
+  Router(Routes routes, Pages pages, PinGuard& pins);
+  Response operator()(const Request& request) const;
+
+ private:
+  Routes routes_;
+  Pages pages_;
+  PinGuard& pins_;
+};
+
+// True when the request comes from this PC.
+bool isLoopback(const Request& request);

@@ -1,0 +1,6 @@
+#include "host/app.h"
+
+Routes apiRoutes(App&) {
+  Routes routes;
+  return routes;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Everything the program asks of the operating system. posix.cpp and
+// windows.cpp implement it; the build picks one.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An environment variable; the empty text when it is unset.
+std::string envVar(const char* name);
+
+// The base of the data folder: APPDATA, else the home folder, else "".
+std::string dataFolderBase();
+
+// Fills `buffer` from the system's cryptographic random source. Throws
+// std::runtime_error when the source fails.
+void secureRandomBytes(void* buffer, std::size_t size);
+
+// Starts the PC's default browser on `url` without waiting for it. Failures are silent.
+void openUrl(const std::string& url);
+
+// Reads standard input up to and including the first line feed, or to its end or an error.
+void waitForEnter();
+
+// Creates a folder and its missing parents with `mode` (ignored on Windows).
+// Returns false when the folder does not exist afterwards.
+bool createFolders(const std::string& path, unsigned mode);
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+
+// Replaces the file's content with `bytes` in one write, creating it with
+// `mode` (ignored on Windows). Returns false on any failure.
+bool writeFile(const std::string& path, const std::string& bytes, unsigned mode);
+
+// `folder` and `name` joined with the platform's path separator.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// The default folders of a League installation, most likely first, in the
+// platform's own form (on Linux: inside the Wine prefix).
+std::vector<std::string> leagueInstallFolders();
+
+// The command lines of the running LeagueClientUx.exe processes as one text,
+// or nothing when they cannot be read (no such process on Linux; PowerShell
+// missing, failing or slower than 10 seconds on Windows).
+std::optional<std::string> leagueClientCommandLines();
+
+}  // namespace platform

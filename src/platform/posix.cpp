@@ -1,0 +1,167 @@
+// The platform layer on Linux and other POSIX systems.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace platform {
+
+std::string envVar(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+namespace {
+std::string homeFolder() {
+  std::string home = envVar("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return {};
+}
+}  // namespace
+
+std::string dataFolderBase() {
+  std::string appData = envVar("APPDATA");
+  return appData.empty() ? homeFolder() : appData;
+}
+
+void secureRandomBytes(void* buffer, std::size_t size) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    ssize_t got = getrandom(out, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("reading random bytes: ") + std::strerror(errno));
+    }
+    out += got;
+    size -= static_cast<std::size_t>(got);
+  }
+}
+
+void openUrl(const std::string& url) {
+  // Fork twice so the browser launcher is never left as our zombie.
+  pid_t child = fork();
+  if (child < 0) return;
+  if (child == 0) {
+    if (fork() == 0) {
+      int devNull = open("/dev/null", O_RDWR);
+      if (devNull >= 0) {
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+      }
+      execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+}
+
+void waitForEnter() {
+  char c;
+  while (read(STDIN_FILENO, &c, 1) == 1) {
+    if (c == '\n') break;
+  }
+}
+
+bool createFolders(const std::string& path, unsigned mode) {
+  if (path.empty()) return false;
+  std::string partial;
+  std::size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    partial = path.substr(0, pos);
+    if (!partial.empty()) mkdir(partial.c_str(), static_cast<mode_t>(mode));
+  }
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return content.str();
+}
+
+bool writeFile(const std::string& path, const std::string& bytes, unsigned mode) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return close(fd) == 0 && ok;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::vector<std::string> leagueInstallFolders() {
+  // Wine maps each drive letter through dosdevices/<letter>: inside its prefix.
+  std::string prefix = envVar("WINEPREFIX");
+  if (prefix.empty()) prefix = joinPath(homeFolder(), ".wine");
+  const std::string league = "Riot Games/League of Legends";
+  std::vector<std::string> folders;
+  for (char drive : std::string("cdefg")) {
+    folders.push_back(prefix + "/dosdevices/" + drive + ":/" + league);
+  }
+  folders.push_back(prefix + "/dosdevices/c:/Program Files/" + league);
+  folders.push_back(prefix + "/dosdevices/c:/Program Files (x86)/" + league);
+  return folders;
+}
+
+namespace {
+bool isLeagueClientProgram(const std::string& program) {
+  std::size_t slash = program.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? program : program.substr(slash + 1);
+  return base == "LeagueClientUx.exe";
+}
+}  // namespace
+
+std::optional<std::string> leagueClientCommandLines() {
+  DIR* proc = opendir("/proc");
+  if (!proc) return std::nullopt;
+  std::string found;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    auto raw = readFile(std::string("/proc/") + entry->d_name + "/cmdline");
+    if (!raw || raw->empty()) continue;
+    // Arguments are separated by NUL bytes; the first is the program.
+    std::string program = raw->substr(0, raw->find('\0'));
+    if (!isLeagueClientProgram(program)) continue;
+    for (char& c : *raw) {
+      if (c == '\0') c = ' ';
+    }
+    found += *raw;
+    found += '\n';
+  }
+  closedir(proc);
+  if (found.empty()) return std::nullopt;
+  return found;
+}
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+// The platform layer on Windows. Text crosses this boundary as UTF-8; the
+// wide-character API is used underneath so that non-ASCII folders work.
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace platform {
+
+namespace {
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = nullptr) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  void reset() {
+    if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = nullptr;
+  }
+  HANDLE get() const { return h_; }
+  HANDLE* out() { return &h_; }
+  bool valid() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+// Starts a program hidden, with no console window of its own.
+bool startHidden(std::wstring commandLine, HANDLE stdOut, PROCESS_INFORMATION& info) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  if (stdOut) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdOutput = stdOut;
+    startup.hStdError = nullptr;
+    startup.hStdInput = nullptr;
+  }
+  return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, stdOut ? TRUE : FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info) != 0;
+}
+}  // namespace
+
+std::string envVar(const char* name) {
+  std::wstring wideName = widen(name);
+  DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  value.resize(got);
+  return narrow(value);
+}
+
+std::string dataFolderBase() {
+  std::string appData = envVar("APPDATA");
+  return appData.empty() ? envVar("USERPROFILE") : appData;
+}
+
+void secureRandomBytes(void* buffer, std::size_t size) {
+  NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                                    BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (status < 0) throw std::runtime_error("reading random bytes: BCryptGenRandom failed");
+}
+
+void openUrl(const std::string& url) {
+  PROCESS_INFORMATION info{};
+  std::wstring commandLine = L"rundll32 url.dll,FileProtocolHandler \"" + widen(url) + L"\"";
+  if (startHidden(commandLine, nullptr, info)) {
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+}
+
+void waitForEnter() {
+  int c;
+  while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+  }
+}
+
+bool createFolders(const std::string& path, unsigned) {
+  std::wstring wide = widen(path);
+  for (std::size_t i = 1; i <= wide.size(); ++i) {
+    if (i == wide.size() || wide[i] == L'\\' || wide[i] == L'/') {
+      CreateDirectoryW(wide.substr(0, i).c_str(), nullptr);
+    }
+  }
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  Handle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string content;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
+  if (GetLastError() != ERROR_SUCCESS && GetLastError() != ERROR_HANDLE_EOF && got != 0) return std::nullopt;
+  return content;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes, unsigned) {
+  Handle file(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  DWORD written = 0;
+  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  char last = folder.back();
+  return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
+}
+
+std::vector<std::string> leagueInstallFolders() {
+  std::vector<std::string> folders;
+  for (char drive : std::string("CDEFG")) folders.push_back(std::string(1, drive) + ":\\Riot Games\\League of Legends");
+  folders.push_back("C:\\Program Files\\Riot Games\\League of Legends");
+  folders.push_back("C:\\Program Files (x86)\\Riot Games\\League of Legends");
+  return folders;
+}
+
+std::optional<std::string> leagueClientCommandLines() {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle readEnd, writeEnd;
+  if (!CreatePipe(readEnd.out(), writeEnd.out(), &inheritable, 0)) return std::nullopt;
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+
+  // The -Command argument, quoted as the C runtime of the child expects.
+  std::wstring commandLine =
+      L"powershell -NoProfile -Command "
+      L"\"(Get-CimInstance Win32_Process -Filter \\\"name='LeagueClientUx.exe'\\\").CommandLine\"";
+  PROCESS_INFORMATION info{};
+  if (!startHidden(commandLine, writeEnd.get(), info)) return std::nullopt;
+  Handle process(info.hProcess);
+  CloseHandle(info.hThread);
+  writeEnd.reset();
+
+  std::string output;
+  std::thread reader([&] {
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) output.append(chunk, got);
+  });
+  bool finished = WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0;
+  if (!finished) TerminateProcess(process.get(), 1);
+  WaitForSingleObject(process.get(), INFINITE);
+  reader.join();
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.get(), &exitCode);
+  if (!finished || exitCode != 0) return std::nullopt;
+  return output;
+}
+
+}  // namespace platform

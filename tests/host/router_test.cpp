@@ -1,0 +1,179 @@
+#include "host/router.h"
+
+#include <gtest/gtest.h>
+
+#include "support/errors.h"
+
+namespace {
+
+// A router with a small table of its own, called without sockets, so the
+// remote address can be any address.
+class RouterDispatch : public testing::Test {
+ protected:
+  PinGuard pins{"123456"};
+  std::vector<std::pair<std::string, Fields>> calls;
+  Router router{makeRoutes(), Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
+                                    [] { return std::string("<connect>"); }},
+                pins};
+
+  Routes makeRoutes() {
+    Routes routes;
+    routes.get["/api/state"] = [this](const Fields& f) {
+      calls.emplace_back("state", f);
+      return Answer{{"phase", "None"}};
+    };
+    routes.post["/api/champion"] = [this](const Fields& f) {
+      calls.emplace_back("champion", f);
+      return Answer{{"championId", requiredNumber(f, "championId")}, {"lock", optionalFlag(f, "lock")}};
+    };
+    routes.post["/api/accept"] = [this](const Fields& f) {
+      calls.emplace_back("accept", f);
+      return Answer{{"ok", true}};
+    };
+    return routes;
+  }
+
+  Response send(const std::string& method, const std::string& target, const std::string& body = "",
+                const std::string& pin = "123456", const std::string& from = "192.168.1.30:50000") {
+    Request request;
+    request.method = method;
+    auto question = target.find('?');
+    request.path = target.substr(0, question);
+    if (question != std::string::npos) request.query = target.substr(question + 1);
+    if (!pin.empty()) request.headers["x-pin"] = pin;
+    request.body = body;
+    request.remoteAddress = from;
+    return router(request);
+  }
+};
+
+struct DispatchCase {
+  const char* name;
+  const char* method;
+  const char* target;
+  int status;
+  const char* body;
+  const char* contentType;
+};
+
+class RouterTable : public RouterDispatch, public testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(RouterTable, Answers) {
+  const auto& c = GetParam();
+  Response response = send(c.method, c.target);
+  EXPECT_EQ(response.status, c.status);
+  EXPECT_EQ(response.body, c.body);
+  EXPECT_EQ(response.contentType, c.contentType);
+}
+
+const char* json = "application/json";
+const char* html = "text/html; charset=utf-8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, RouterTable,
+    testing::Values(DispatchCase{"GetRootIsTheApp", "GET", "/", 200, "<app>", html},
+                    DispatchCase{"PostRootIsNotFound", "POST", "/", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"HeadRootIsNotFound", "HEAD", "/", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"IconAnyMethod", "POST", "/icon.png", 200, "PNG", "image/png"},
+                    DispatchCase{"IconGet", "GET", "/icon.png", 200, "PNG", "image/png"},
+                    DispatchCase{"ConnectFromLanIsRefused", "GET", "/connect", 403,
+                                 "Open this page on the PC that is running Pickwire.", "text/plain"},
+                    DispatchCase{"UnknownPath", "GET", "/nope", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"UpperCaseApiIsNotApi", "GET", "/API/state", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"TrailingSlash", "GET", "/api/state/", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"QueryIsNotPartOfThePath", "GET", "/api/state?x=1", 200, R"({"phase":"None"})", json},
+                    DispatchCase{"GetOfAPostRoute", "GET", "/api/accept", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"PostOfAGetRoute", "POST", "/api/state", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"Put", "PUT", "/api/state", 405, R"({"error":"Method not allowed"})", json},
+                    DispatchCase{"Delete", "DELETE", "/api/state", 405, R"({"error":"Method not allowed"})", json},
+                    DispatchCase{"PostWithoutFields", "POST", "/api/accept", 200, R"({"ok":true})", json},
+                    DispatchCase{"MissingRequiredNumber", "POST", "/api/champion", 400,
+                                 R"({"error":"Missing championId"})", json}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RouterDispatch, ConnectFromThisPcIsThePage) {
+  for (const char* from : {"127.0.0.1:4000", "[::1]:4000", "[::ffff:127.0.0.1]:4000"}) {
+    Response response = send("GET", "/connect", "", "", from);
+    EXPECT_EQ(response.status, 200) << from;
+    EXPECT_EQ(response.body, "<connect>");
+  }
+}
+
+TEST_F(RouterDispatch, PagesNeedNoPinAndApiNeedsOneEvenForUnknownRoutes) {
+  EXPECT_EQ(send("GET", "/", "", "").status, 200);
+  for (auto [method, path] : {std::pair{"GET", "/api/state"}, {"GET", "/api/nope"}, {"PUT", "/api/state"}}) {
+    Response response = send(method, path, "", "999999");
+    EXPECT_EQ(response.status, 401) << method << " " << path;
+    EXPECT_EQ(response.body, R"({"error":"Wrong PIN"})");
+  }
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(RouterDispatch, FieldsReachTheHandlerByTheRules) {
+  Response response = send("POST", "/api/champion", R"({"championId":157.9,"lock":"yes"})");
+  EXPECT_EQ(response.body, R"({"championId":157,"lock":false})");
+  response = send("POST", "/api/champion", R"({"championId":"157"})");
+  EXPECT_EQ(response.status, 400);
+  EXPECT_EQ(response.body, R"({"error":"Missing championId"})");
+  // The body is read also for unknown POST paths, and a bad body never fails by itself.
+  EXPECT_EQ(send("POST", "/api/nope", "[1,2").status, 404);
+  EXPECT_EQ(send("POST", "/api/accept", "not json").status, 200);
+}
+
+TEST_F(RouterDispatch, WrongPinsFromOneClientLockItOutAcrossRoutes) {
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(send("GET", "/api/state", "", "1").status, 401);
+  Response locked = send("GET", "/api/state");
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_EQ(locked.body, R"({"error":"Too many wrong PINs. Wait 5 minutes and try again."})");
+  EXPECT_EQ(send("GET", "/api/state", "", "123456", "192.168.1.31:1").status, 200);
+}
+
+TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {
+  PinGuard pins{"1"};
+  Router router{Routes{}, Pages{}, pins};
+  for (const char* path : {"/", "/icon.png", "/connect"}) {
+    Request request{"GET", path, "", {}, "", "127.0.0.1:1"};
+    Response response = router(request);
+    EXPECT_EQ(response.status, 404) << path;
+    EXPECT_EQ(response.body, R"({"error":"Not found"})");
+  }
+}
+
+struct EnvelopeCase {
+  const char* name;
+  std::function<Answer()> handler;
+  int status;
+  const char* body;
+};
+
+class Envelope : public testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(Envelope, TurnsValuesAndErrorsIntoAnswers) {
+  Response response = run(GetParam().handler);
+  EXPECT_EQ(response.status, GetParam().status);
+  EXPECT_EQ(response.body, GetParam().body);
+  EXPECT_EQ(response.contentType, "application/json");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Envelope,
+    testing::Values(
+        EnvelopeCase{"Value", [] { return Answer{{"ok", true}}; }, 200, R"({"ok":true})"},
+        EnvelopeCase{"MapKeysAreSorted", [] { return Answer(nlohmann::json{{"b", 1}, {"a", 2}}); }, 200,
+                     R"({"a":2,"b":1})"},
+        EnvelopeCase{"NotRunning", []() -> Answer { throw LeagueNotRunning(); }, 503,
+                     R"({"error":"League is not running on the PC."})"},
+        EnvelopeCase{"ApiErrorWithExtra",
+                     []() -> Answer {
+                       throw ApiError("Which page?", 409, {{"needsPage", true}, {"pages", nlohmann::json::array()}});
+                     },
+                     409, R"({"error":"Which page?","needsPage":true,"pages":[]})"},
+        EnvelopeCase{"ExtraErrorMemberWins", []() -> Answer { throw ApiError("a", 400, {{"error", "b"}}); }, 400,
+                     R"({"error":"b"})"},
+        EnvelopeCase{"OtherError", []() -> Answer { throw std::runtime_error("disk full"); }, 500,
+                     R"({"error":"Unexpected error: disk full"})"},
+        EnvelopeCase{"InvalidUtf8IsReplaced", [] { return Answer{{"name", "a\xff"}}; }, 200,
+                     "{\"name\":\"a\xEF\xBF\xBD\"}"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
