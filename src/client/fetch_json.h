@@ -1,0 +1,17 @@
+#pragma once
+// JSON documents from the web: the static-data CDN and the version manifest.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace client {
+
+class WebJson {
+ public:
+  virtual ~WebJson() = default;
+  // GETs `url` with a fresh client and a 10-second limit and returns the first
+  // JSON value of the body. Throws std::runtime_error on a transport error,
+  // on "status N" for any status but 200, and when the body is not JSON.
+  virtual nlohmann::json fetchJSON(const std::string& url) = 0;
+};
+
+}  // namespace client
