@@ -1,8 +1,11 @@
 #pragma once
-// The process state that main owns: configuration, the PIN guard, and the
-// parts that handlers and background loops share.
+// The process state that main owns: configuration, the PIN guard, the
+// League client link, and the parts that handlers and background loops share.
 #include <memory>
+#include <string>
 
+#include "client/fetch_json.h"
+#include "client/lcu.h"
 #include "host/config.h"
 #include "host/pin.h"
 #include "host/router.h"
@@ -10,6 +13,10 @@
 struct App {
   Config config;
   std::unique_ptr<PinGuard> pins;
+  std::shared_ptr<client::LeagueApi> league;
+  std::shared_ptr<client::WebJson> web;
+  // The champion catalogue always uses the public CDN; tests point it elsewhere.
+  std::string championCdnURL = defaultDdragonURL;
 };
 
 // The whole API route table, each route wired to its handler.
