@@ -1,0 +1,112 @@
+#include "client/discovery.h"
+
+#include <regex>
+
+#include "platform/platform.h"
+#include "support/base64.h"
+
+namespace client {
+
+DiscoverySources platformSources() {
+  return DiscoverySources{
+      .envVar = platform::envVar,
+      .installFolders = platform::leagueInstallFolders,
+      .readFile = platform::readFile,
+      .clientCommandLines = platform::leagueClientCommandLines,
+      .now = [] { return std::chrono::steady_clock::now(); },
+  };
+}
+
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> splitFields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  while (true) {
+    std::size_t colon = text.find(':');
+    fields.push_back(text.substr(0, colon));
+    if (colon == std::string_view::npos) return fields;
+    text.remove_prefix(colon + 1);
+  }
+}
+
+std::optional<std::string> firstGroup(const std::string& text, const std::regex& pattern) {
+  std::smatch match;
+  if (!std::regex_search(text, match, pattern)) return std::nullopt;
+  return match[1].str();
+}
+}  // namespace
+
+std::optional<Credentials> parseLockfile(std::string_view content) {
+  // name:pid:port:password:protocol. The protocol is ignored: the client
+  // always serves HTTPS.
+  auto fields = splitFields(trim(content));
+  if (fields.size() < 5) return std::nullopt;
+  return Credentials{std::string(fields[2]), std::string(fields[3])};
+}
+
+std::optional<Credentials> parseCommandLines(const std::string& text) {
+  static const std::regex portPattern(R"(--app-port=(\d+))");
+  static const std::regex tokenPattern(R"(--remoting-auth-token=([\w-]+))");
+  auto port = firstGroup(text, portPattern);
+  auto token = firstGroup(text, tokenPattern);
+  if (!port || !token) return std::nullopt;
+  return Credentials{*port, *token};
+}
+
+std::optional<Credentials> fromLockfile(const DiscoverySources& sources) {
+  std::vector<std::string> folders;
+  if (std::string custom = sources.envVar("LOL_PATH"); !custom.empty()) folders.push_back(custom);
+  for (auto& folder : sources.installFolders()) folders.push_back(std::move(folder));
+  for (const auto& folder : folders) {
+    auto content = sources.readFile(platform::joinPath(folder, "lockfile"));
+    if (!content) continue;
+    if (auto found = parseLockfile(*content)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<Credentials> fromProcess(const DiscoverySources& sources) {
+  auto output = sources.clientCommandLines();
+  if (!output) return std::nullopt;
+  return parseCommandLines(*output);
+}
+
+std::string basicAuthorization(const std::string& password) {
+  return "Basic " + base64::encode("riot:" + password);
+}
+
+Discovery::Discovery(std::string mockURL, DiscoverySources sources)
+    : mockURL_(std::move(mockURL)), sources_(std::move(sources)) {}
+
+std::optional<LeagueConn> Discovery::getConn() {
+  if (!mockURL_.empty()) return LeagueConn{mockURL_, basicAuthorization(mockPassword)};
+
+  // Held through discovery so that callers arriving meanwhile wait for its
+  // result instead of starting another one.
+  std::lock_guard lock(connMu_);
+  if (!baseURL_.empty()) return LeagueConn{baseURL_, authorization_};
+  auto now = sources_.now();
+  if (lastAttempt_ && now - *lastAttempt_ < retryAfter) return std::nullopt;
+  lastAttempt_ = now;
+
+  auto found = fromLockfile(sources_);
+  if (!found) found = fromProcess(sources_);
+  if (!found) return std::nullopt;
+  baseURL_ = "https://127.0.0.1:" + found->port;
+  authorization_ = basicAuthorization(found->password);
+  return LeagueConn{baseURL_, authorization_};
+}
+
+void Discovery::resetConn() {
+  std::lock_guard lock(connMu_);
+  baseURL_.clear();
+}
+
+}  // namespace client

@@ -1,0 +1,234 @@
+// The HTTP client on libcurl (Linux).
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "client/http_client.h"
+
+namespace client {
+
+namespace {
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+enum class Transport { league, web };
+
+bool isTokenChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool hasHeader(const HttpHeaders& headers, const char* name) {
+  return std::any_of(headers.begin(), headers.end(), [name](const auto& h) {
+    return h.first.size() == std::strlen(name) &&
+           std::equal(h.first.begin(), h.first.end(), name,
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+  });
+}
+
+// Refuses what cannot become a request before anything is sent: a method that
+// is no HTTP token, a URL that does not parse, a scheme other than http(s).
+void checkBuildable(const std::string& method, const std::string& url) {
+  if (method.empty() || !std::all_of(method.begin(), method.end(), isTokenChar)) {
+    throw RequestNotBuilt("invalid method \"" + method + "\"");
+  }
+  CURLU* parsed = curl_url();
+  if (!parsed) throw RequestNotBuilt("building the request for " + url + ": out of memory");
+  CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
+  char* scheme = nullptr;
+  if (rc == CURLUE_OK) rc = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+  std::string schemeText = scheme ? scheme : "";
+  curl_free(scheme);
+  curl_url_cleanup(parsed);
+  if (rc != CURLUE_OK) {
+    throw RequestNotBuilt("building the request for \"" + url + "\": " + curl_url_strerror(rc));
+  }
+  if (schemeText != "http" && schemeText != "https") {
+    throw RequestNotBuilt("building the request for \"" + url + "\": unsupported scheme \"" + schemeText + "\"");
+  }
+}
+
+// What the callbacks collect during one exchange.
+struct Exchange {
+  CURL* handle = nullptr;
+  std::string body;
+  // True once the head of a final (non-1xx) answer has been read whole; from
+  // then on a failure only cuts the body short.
+  bool headComplete = false;
+};
+
+size_t collectBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<Exchange*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+size_t watchHead(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    // A new answer begins (after a 1xx or a followed redirect).
+    exchange->headComplete = false;
+    exchange->body.clear();
+  } else if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(exchange->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) exchange->headComplete = true;
+  }
+  return size * count;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) {
+    if (curl_slist* grown = curl_slist_append(list, line.c_str())) list = grown;
+  }
+};
+
+HttpReply perform(CURL* handle, Transport transport, const std::string& method, const std::string& url,
+                  const HttpHeaders& headers, const std::optional<std::string>& body,
+                  std::chrono::milliseconds deadline) {
+  checkBuildable(method, url);
+  // Resetting keeps the handle's live connections, which is the point of pooling it.
+  curl_easy_reset(handle);
+  Exchange exchange;
+  exchange.handle = handle;
+  char errorText[CURL_ERROR_SIZE] = "";
+
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, deadline.count())));
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, watchHead);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+
+  if (transport == Transport::league) {
+    // The client's certificate is self-signed for 127.0.0.1, and a proxy from
+    // the environment must never see its password.
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  } else {
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  }
+
+  if (method == "HEAD") {
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  if (body) {
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
+  } else if (method == "POST" || method == "PUT" || method == "PATCH") {
+    // An empty body still states its length, as servers expect of these methods.
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
+  }
+
+  HeaderList list;
+  for (const auto& [name, value] : headers) list.add(name + ": " + value);
+  // libcurl adds a form content type to bodies and "Expect: 100-continue" to
+  // large ones; the program sends neither unless it says so.
+  if (!hasHeader(headers, "Content-Type")) list.add("Content-Type:");
+  list.add("Expect:");
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list.list);
+
+  CURLcode rc = curl_easy_perform(handle);
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  if (rc == CURLE_OK || (exchange.headComplete && status >= 200)) {
+    return HttpReply{static_cast<int>(status), std::move(exchange.body)};
+  }
+  std::string detail = errorText[0] ? errorText : curl_easy_strerror(rc);
+  if (rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL) {
+    throw RequestNotBuilt("building the request for \"" + url + "\": " + detail);
+  }
+  throw ExchangeFailed(method + " " + url + ": " + detail);
+}
+
+// Easy handles kept between calls, each with the connections it opened.
+// The most recently used one goes out first, so a quiet program keeps
+// reusing one warm connection.
+class HandlePool {
+ public:
+  ~HandlePool() {
+    for (CURL* handle : idle_) curl_easy_cleanup(handle);
+  }
+  CURL* take() {
+    {
+      std::lock_guard lock(mu_);
+      if (!idle_.empty()) {
+        CURL* handle = idle_.back();
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    CURL* handle = curl_easy_init();
+    if (!handle) throw ExchangeFailed("starting an HTTP exchange: out of memory");
+    return handle;
+  }
+  void give(CURL* handle) {
+    std::lock_guard lock(mu_);
+    idle_.push_back(handle);
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<CURL*> idle_;
+};
+
+class LeagueHttpClient final : public HttpClient {
+ public:
+  HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
+                 const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
+    CURL* handle = pool_.take();
+    struct GiveBack {
+      HandlePool& pool;
+      CURL* handle;
+      ~GiveBack() { pool.give(handle); }
+    } giveBack{pool_, handle};
+    return perform(handle, Transport::league, method, url, headers, body, deadline);
+  }
+
+ private:
+  HandlePool pool_;
+};
+
+class WebHttpClient final : public HttpClient {
+ public:
+  HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
+                 const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+    if (!handle) throw ExchangeFailed("starting an HTTP exchange: out of memory");
+    return perform(handle.get(), Transport::web, method, url, headers, body, deadline);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<HttpClient> makeLeagueHttpClient() {
+  initCurlOnce();
+  return std::make_shared<LeagueHttpClient>();
+}
+
+std::shared_ptr<HttpClient> makeWebHttpClient() {
+  initCurlOnce();
+  return std::make_shared<WebHttpClient>();
+}
+
+}  // namespace client
