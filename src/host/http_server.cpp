@@ -6,6 +6,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <limits>
 #include <thread>
 
 namespace asio = boost::asio;
@@ -66,7 +67,9 @@ class Connection {
   bool serveOne() {
     http::request_parser<http::buffer_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
-    parser.body_limit(boost::none);  // the body is cut at 1 MiB below, never read past it
+    // No parser limit: readBody keeps the first 1 MiB and never reads past it.
+    // (A "none" limit compares wrongly in this Beast version, so use the largest number.)
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     auto error = runStep(*context_, stream_, limits_.headerTimeout,
                          [&](auto done) { http::async_read_header(stream_, buffer_, parser, done); });
     if (error) {
@@ -173,6 +176,7 @@ struct HttpServer::Impl {
   ServerLimits limits;
   std::atomic<std::size_t> active{0};
   std::atomic<bool> stopping{false};
+  std::atomic<bool> serving{false};
 };
 
 HttpServer::HttpServer(const std::string& port, Handler handler, ServerLimits limits) : impl_(std::make_shared<Impl>()) {
@@ -218,16 +222,24 @@ unsigned short HttpServer::port() const {
 std::size_t HttpServer::activeConnections() const { return impl_->active.load(); }
 
 std::string HttpServer::serve() {
+  impl_->serving = true;
   auto backoff = std::chrono::milliseconds(5);
   for (;;) {
     auto context = std::make_unique<asio::io_context>(1);
     beast::error_code error;
     tcp::socket socket = impl_->acceptor.accept(*context, error);
+    if (impl_->stopping) {
+      impl_->acceptor.close(error);
+      impl_->serving = false;
+      return "server closed";
+    }
     if (error) {
-      if (impl_->stopping) return "server closed";
       bool temporary = error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
                        error == asio::error::connection_aborted || error == asio::error::no_memory;
-      if (!temporary) return error.message();
+      if (!temporary) {
+        impl_->serving = false;
+        return error.message();
+      }
       std::this_thread::sleep_for(backoff);
       backoff = std::min(backoff * 2, std::chrono::milliseconds(1000));
       continue;
@@ -246,7 +258,13 @@ std::string HttpServer::serve() {
 }
 
 void HttpServer::stop() {
-  impl_->stopping = true;
+  if (impl_->stopping.exchange(true)) return;
+  // A blocking accept does not notice its socket closing from another thread,
+  // so wake it with a connection of our own; serve() then closes the acceptor.
+  asio::io_context context;
+  tcp::socket waker(context);
   beast::error_code error;
-  impl_->acceptor.close(error);
+  waker.connect({asio::ip::make_address("127.0.0.1"), port()}, error);
+  if (error) waker.connect({asio::ip::make_address("::1"), port()}, error);
+  if (!impl_->serving) impl_->acceptor.close(error);
 }
