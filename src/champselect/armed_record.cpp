@@ -1,0 +1,56 @@
+#include "champselect/armed_record.h"
+
+#include "support/json_read.h"
+
+namespace champselect {
+
+ArmedRecord::ArmedRecord(Clock clock) : clock_(std::move(clock)) {}
+
+void ArmedRecord::arm(std::int64_t actionId, std::int64_t championId) {
+  std::lock_guard lock(armedMu);
+  active_ = true;
+  actionId_ = actionId;
+  championId_ = championId;
+  ++generation_;
+}
+
+void ArmedRecord::disarm() {
+  std::lock_guard lock(armedMu);
+  active_ = false;
+  ++generation_;
+}
+
+ArmedRecord::Copy ArmedRecord::copy() const {
+  std::lock_guard lock(armedMu);
+  return Copy{active_, actionId_, championId_, generation_};
+}
+
+void ArmedRecord::clearIfUnchanged(std::uint64_t generation) {
+  std::lock_guard lock(armedMu);
+  if (generation_ == generation) active_ = false;
+}
+
+void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text) {
+  auto now = clock_();
+  std::lock_guard lock(armedMu);
+  if (generation_ == generation) active_ = false;
+  ++noteSeq_;
+  noteText_ = text;
+  noteTime_ = now;
+}
+
+nlohmann::json ArmedRecord::armedView(const nlohmann::json& action) const {
+  auto now = clock_();
+  nlohmann::json view = nlohmann::json::object();
+  std::lock_guard lock(armedMu);
+  if (active_ && action.is_object() && json_read::toInt(action, "id") == actionId_) {
+    view["championId"] = championId_;
+  }
+  if (!noteText_.empty() && now - noteTime_ < noteShown) {
+    view["note"] = {{"seq", noteSeq_}, {"text", noteText_}};
+  }
+  if (view.empty()) return nullptr;
+  return view;
+}
+
+}  // namespace champselect

@@ -1,0 +1,134 @@
+#include "champselect/summary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "champselect/lcu_paths.h"
+#include "champselect/session.h"
+#include "support/json_read.h"
+
+namespace champselect {
+using namespace json_read;
+using nlohmann::json;
+
+namespace {
+
+json teamEntry(const json& member, std::int64_t localCell) {
+  auto cell = toInt(member, "cellId");
+  return {{"cellId", cell},
+          {"championId", toInt(member, "championId")},
+          {"intent", toInt(member, "championPickIntent")},
+          {"position", text(member, "assignedPosition")},
+          {"isMe", cell == localCell}};
+}
+
+json meRecord(const json& member) {
+  return {{"championId", toInt(member, "championId")}, {"intent", toInt(member, "championPickIntent")},
+          {"position", text(member, "assignedPosition")}, {"spell1Id", toInt(member, "spell1Id")},
+          {"spell2Id", toInt(member, "spell2Id")},       {"skinId", toInt(member, "selectedSkinId")}};
+}
+
+// The champions the client allows for the action, as it lists them; null
+// when they cannot be read.
+json allowedChampions(client::LeagueApi& league, const std::string& type) {
+  try {
+    auto reply = league.lcu("GET", type == "ban" ? paths::bannable : paths::pickable);
+    if (reply.status == 200 && reply.value.is_array()) return reply.value;
+  } catch (const std::exception&) {
+    // A summary never fails; the phone simply gets no list this time.
+  }
+  return nullptr;
+}
+
+class Sides {
+ public:
+  explicit Sides(const json& myTeam) {
+    for (const auto& member : myTeam) allies_.insert(toInt(member, "cellId"));
+  }
+  // "isAllyAction", when the action carries it at all, overrides the seat.
+  bool isAlly(const json& action) const {
+    if (asObject(action).contains("isAllyAction")) return flag(action, "isAllyAction");
+    return allies_.contains(toInt(action, "actorCellId"));
+  }
+
+ private:
+  std::set<std::int64_t> allies_;
+};
+
+void addBan(std::vector<std::int64_t>& bans, std::int64_t championId) {
+  if (championId > 0 && std::find(bans.begin(), bans.end(), championId) == bans.end()) bans.push_back(championId);
+}
+
+}  // namespace
+
+json summarizeSession(const json& session, client::LeagueApi& league, const ArmedRecord& armed) {
+  const auto localCell = toInt(session, "localPlayerCellId");
+  const auto& myTeam = listAt(session, "myTeam");
+  const auto& groups = listAt(session, "actions");
+
+  json me = json::object();
+  json team = json::array();
+  for (const auto& member : myTeam) {
+    team.push_back(teamEntry(member, localCell));
+    if (toInt(member, "cellId") == localCell) me = meRecord(member);
+  }
+
+  json actionRecord = nullptr;
+  json available = nullptr;
+  if (auto action = myAction(session)) {
+    auto type = text(*action, "type");
+    actionRecord = {{"id", toInt(*action, "id")},
+                    {"type", type},
+                    {"championId", toInt(*action, "championId")},
+                    {"isInProgress", isRunning(*action, session)}};
+    available = allowedChampions(league, type);
+  }
+
+  Sides sides(myTeam);
+  std::map<std::int64_t, std::int64_t> enemyChampion;  // by cell, ascending
+  for (const auto& member : listAt(session, "theirTeam")) {
+    auto& champion = enemyChampion.try_emplace(toInt(member, "cellId"), 0).first->second;
+    if (auto id = toInt(member, "championId"); id > 0) champion = id;
+  }
+  std::vector<std::int64_t> myBans, theirBans;
+  for (const auto& group : groups) {
+    for (const auto& action : asList(group)) {
+      auto type = text(action, "type");
+      if (type == "pick" && !sides.isAlly(action)) {
+        auto& champion = enemyChampion.try_emplace(toInt(action, "actorCellId"), 0).first->second;
+        if (auto id = toInt(action, "championId"); flag(action, "completed") && id > 0) champion = id;
+      } else if (type == "ban" && flag(action, "completed")) {
+        addBan(sides.isAlly(action) ? myBans : theirBans, toInt(action, "championId"));
+      }
+    }
+  }
+  const auto& bans = objectAt(session, "bans");
+  for (const auto& id : listAt(bans, "myTeamBans")) addBan(myBans, toInt(id));
+  for (const auto& id : listAt(bans, "theirTeamBans")) addBan(theirBans, toInt(id));
+
+  json enemy = json::array();
+  for (const auto& [cell, champion] : enemyChampion) enemy.push_back({{"cellId", cell}, {"championId", champion}});
+  std::vector<std::int64_t> allBans = myBans;
+  allBans.insert(allBans.end(), theirBans.begin(), theirBans.end());
+
+  const auto& timer = objectAt(session, "timer");
+  json summary = json::object();
+  summary["me"] = std::move(me);
+  summary["team"] = std::move(team);
+  summary["armed"] = armed.armedView(actionRecord);
+  summary["action"] = std::move(actionRecord);
+  summary["available"] = std::move(available);
+  summary["enemy"] = std::move(enemy);
+  summary["myBans"] = json(myBans);
+  summary["theirBans"] = json(theirBans);
+  summary["bans"] = json(allBans);
+  summary["timer"] = {{"phase", text(timer, "phase")},
+                      {"msLeft", toInt(timer, "adjustedTimeLeftInPhase")},
+                      {"totalMs", toInt(timer, "totalTimeInPhase")}};
+  return summary;
+}
+
+}  // namespace champselect

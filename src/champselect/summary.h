@@ -1,0 +1,18 @@
+#pragma once
+// The champion-select summary the phone draws from: the player, their team,
+// the visible enemy picks, both sides' bans, the player's current pick or ban
+// with the champions allowed for it, the armed lock-in and the timer.
+#include <nlohmann/json.hpp>
+
+#include "champselect/armed_record.h"
+#include "client/lcu.h"
+
+namespace champselect {
+
+// Condenses a session object read from the client. Never fails: missing or
+// malformed parts read as zero values. Asks the client for the allowed
+// champions only while the player has a pick or ban pending; when that read
+// fails, "available" is null.
+nlohmann::json summarizeSession(const nlohmann::json& session, client::LeagueApi& league, const ArmedRecord& armed);
+
+}  // namespace champselect

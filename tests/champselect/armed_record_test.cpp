@@ -1,0 +1,85 @@
+#include "champselect/armed_record.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_league.h"
+
+namespace {
+using champselect::ArmedRecord;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class Armed : public testing::Test {
+ protected:
+  ManualClock clock;
+  ArmedRecord armed{clock.function()};
+  const json action12 = {{"id", 12}, {"type", "pick"}, {"championId", 0}, {"isInProgress", false}};
+  const json action13 = {{"id", 13}, {"type", "pick"}, {"championId", 0}, {"isInProgress", false}};
+
+  void writeNote(const std::string& text) { armed.noteAttempt(armed.copy().generation, text); }
+};
+
+TEST_F(Armed, IdleShowsNothing) {
+  EXPECT_TRUE(armed.armedView(action12).is_null());
+  EXPECT_TRUE(armed.armedView(nullptr).is_null());
+}
+
+TEST_F(Armed, ChampionOnlyForTheArmedAction) {
+  armed.arm(12, 157);
+  EXPECT_EQ(armed.armedView(action12), json({{"championId", 157}}));
+  EXPECT_TRUE(armed.armedView(action13).is_null());
+  EXPECT_TRUE(armed.armedView(nullptr).is_null());
+  armed.arm(12, 238);
+  EXPECT_EQ(armed.armedView(action12), json({{"championId", 238}}));
+  armed.disarm();
+  EXPECT_TRUE(armed.armedView(action12).is_null());
+}
+
+TEST_F(Armed, NoteShowsForTwelveSeconds) {
+  armed.arm(12, 157);
+  writeNote("Locked in for you.");
+  const json note = {{"note", {{"seq", 1}, {"text", "Locked in for you."}}}};
+  EXPECT_EQ(armed.armedView(action12), note) << "the attempt ends the arming";
+  clock.now += 11s;
+  EXPECT_EQ(armed.armedView(nullptr), note);
+  clock.now += 999ms;
+  EXPECT_EQ(armed.armedView(nullptr), note);
+  clock.now += 1ms;
+  EXPECT_TRUE(armed.armedView(nullptr).is_null());
+}
+
+TEST_F(Armed, NoteBesideANewArmingAndSequenceRises) {
+  writeNote("Could not lock in automatically. Lock it in by hand.");
+  armed.arm(13, 99);
+  EXPECT_EQ(armed.armedView(action13),
+            json({{"championId", 99}, {"note", {{"seq", 1}, {"text", "Could not lock in automatically. Lock it in by hand."}}}}));
+  writeNote("Locked in for you.");
+  EXPECT_EQ(armed.armedView(nullptr)["note"]["seq"], 2);
+}
+
+// The loop decides from a copy; a request that armed or disarmed after that
+// copy is newer and must survive the loop's write.
+TEST_F(Armed, LoopClearYieldsToNewerRequests) {
+  armed.arm(12, 157);
+  auto stale = armed.copy();
+  armed.arm(14, 64);  // the player re-armed for their next action meanwhile
+  armed.clearIfUnchanged(stale.generation);
+  EXPECT_TRUE(armed.copy().active);
+  EXPECT_EQ(armed.copy().actionId, 14);
+
+  auto current = armed.copy();
+  armed.clearIfUnchanged(current.generation);
+  EXPECT_FALSE(armed.copy().active);
+}
+
+TEST_F(Armed, AttemptNoteIsWrittenEvenAfterADisarm) {
+  armed.arm(12, 157);
+  auto stale = armed.copy();
+  armed.disarm();
+  armed.arm(12, 238);  // a new choice for the same action while the lock-in ran
+  armed.noteAttempt(stale.generation, "Locked in for you.");
+  EXPECT_TRUE(armed.copy().active) << "the newer arming is kept";
+  EXPECT_EQ(armed.armedView(action12)["note"]["text"], "Locked in for you.");
+}
+
+}  // namespace
