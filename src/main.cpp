@@ -1,6 +1,7 @@
 // Start-up: load the PIN, start the loops, open the port, print the banner,
 // open the connect page, then serve until the server fails.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "host/app.h"
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 
 int main() {
+  platform::useByteExactStdout();
   App app;
   app.config = loadConfig(platform::envVar);
   app.pins = std::make_unique<PinGuard>(loadPin());
@@ -34,5 +36,5 @@ int main() {
   std::cout << "Server stopped: " << error << "\n" << std::flush;
   // The loops never return; leave without waiting for them.
   std::fflush(nullptr);
-  std::quick_exit(0);
+  std::_Exit(0);
 }

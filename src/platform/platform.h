@@ -21,6 +21,9 @@ void secureRandomBytes(void* buffer, std::size_t size);
 // Starts the PC's default browser on `url` without waiting for it. Failures are silent.
 void openUrl(const std::string& url);
 
+// Makes standard output write "\n" as it is (Windows would turn it into "\r\n").
+void useByteExactStdout();
+
 // Reads standard input up to and including the first line feed, or to its end or an error.
 void waitForEnter();
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,8 @@ void openUrl(const std::string& url) {
   }
   waitpid(child, nullptr, 0);
 }
+
+void useByteExactStdout() {}
 
 void waitForEnter() {
   char c;
@@ -135,10 +138,32 @@ std::vector<std::string> leagueInstallFolders() {
 }
 
 namespace {
-bool isLeagueClientProgram(const std::string& program) {
-  std::size_t slash = program.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? program : program.substr(slash + 1);
-  return base == "LeagueClientUx.exe";
+std::string lowerBaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return base;
+}
+
+// Wine shows a Windows program either as itself (a Windows path) or as its
+// loader followed by the program; Windows file names ignore case.
+bool runsLeagueClient(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  if (lowerBaseName(args[0]) == "leagueclientux.exe") return true;
+  return args.size() > 1 && lowerBaseName(args[0]).starts_with("wine") &&
+         lowerBaseName(args[1]) == "leagueclientux.exe";
+}
+
+std::vector<std::string> splitArguments(const std::string& raw) {
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = raw.find('\0', start);
+    if (end == std::string::npos) end = raw.size();
+    args.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
 }
 }  // namespace
 
@@ -151,13 +176,10 @@ std::optional<std::string> leagueClientCommandLines() {
     auto raw = readFile(std::string("/proc/") + entry->d_name + "/cmdline");
     if (!raw || raw->empty()) continue;
     // Arguments are separated by NUL bytes; the first is the program.
-    std::string program = raw->substr(0, raw->find('\0'));
-    if (!isLeagueClientProgram(program)) continue;
-    for (char& c : *raw) {
-      if (c == '\0') c = ' ';
-    }
-    found += *raw;
-    found += '\n';
+    std::vector<std::string> args = splitArguments(*raw);
+    if (!runsLeagueClient(args)) continue;
+    for (const auto& arg : args) found += arg + ' ';
+    found.back() = '\n';
   }
   closedir(proc);
   if (found.empty()) return std::nullopt;

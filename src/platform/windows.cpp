@@ -5,9 +5,12 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 namespace platform {
 
@@ -93,6 +96,8 @@ void openUrl(const std::string& url) {
   }
 }
 
+void useByteExactStdout() { _setmode(_fileno(stdout), _O_BINARY); }
+
 void waitForEnter() {
   int c;
   while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
@@ -160,19 +165,33 @@ std::optional<std::string> leagueClientCommandLines() {
   CloseHandle(info.hThread);
   writeEnd.reset();
 
+  // Read while waiting, in this thread, so that the limit also holds when a
+  // grandchild keeps the pipe open after PowerShell ends.
   std::string output;
-  std::thread reader([&] {
+  auto drain = [&] {
+    DWORD available = 0;
     char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) output.append(chunk, got);
-  });
-  bool finished = WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0;
-  if (!finished) TerminateProcess(process.get(), 1);
-  WaitForSingleObject(process.get(), INFINITE);
-  reader.join();
+    while (PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      DWORD got = 0;
+      if (!ReadFile(readEnd.get(), chunk, std::min<DWORD>(available, sizeof chunk), &got, nullptr) || got == 0) return;
+      output.append(chunk, got);
+    }
+  };
+  const ULONGLONG limit = GetTickCount64() + 10000;
+  bool finished = false;
+  while (!finished && GetTickCount64() < limit) {
+    finished = WaitForSingleObject(process.get(), 50) == WAIT_OBJECT_0;
+    drain();
+  }
+  if (!finished) {
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 1000);
+    return std::nullopt;
+  }
+  drain();
   DWORD exitCode = 1;
   GetExitCodeProcess(process.get(), &exitCode);
-  if (!finished || exitCode != 0) return std::nullopt;
+  if (exitCode != 0) return std::nullopt;
   return output;
 }
 
