@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ class HttpClient {
   virtual HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
                          const std::optional<std::string>& body, std::chrono::milliseconds deadline) = 0;
 };
+
+// Throws RequestNotBuilt unless `method` is an HTTP token, as both backends need.
+void requireValidMethod(const std::string& method);
+// Header names compare without regard to case.
+bool sameHeaderName(std::string_view a, std::string_view b);
 
 // The League client's transport, shared by every thread: keep-alive
 // connections are reused, the self-signed certificate and host name are not

@@ -2,8 +2,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -20,25 +18,14 @@ void initCurlOnce() {
 
 enum class Transport { league, web };
 
-bool isTokenChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-}
-
-bool hasHeader(const HttpHeaders& headers, const char* name) {
-  return std::any_of(headers.begin(), headers.end(), [name](const auto& h) {
-    return h.first.size() == std::strlen(name) &&
-           std::equal(h.first.begin(), h.first.end(), name,
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
-  });
+bool hasHeader(const HttpHeaders& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return sameHeaderName(h.first, name); });
 }
 
 // Refuses what cannot become a request before anything is sent: a method that
 // is no HTTP token, a URL that does not parse, a scheme other than http(s).
 void checkBuildable(const std::string& method, const std::string& url) {
-  if (method.empty() || !std::all_of(method.begin(), method.end(), isTokenChar)) {
-    throw RequestNotBuilt("invalid method \"" + method + "\"");
-  }
+  requireValidMethod(method);
   CURLU* parsed = curl_url();
   if (!parsed) throw RequestNotBuilt("building the request for " + url + ": out of memory");
   CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
