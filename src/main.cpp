@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "client/league_client.h"
 #include "host/app.h"
 #include "host/banner.h"
 #include "host/browser.h"
@@ -17,6 +18,8 @@ int main() {
   App app;
   app.config = loadConfig(platform::envVar);
   app.pins = std::make_unique<PinGuard>(loadPin());
+  app.league = client::makeLeagueClient(app.config.mockURL);
+  app.web = client::makeWebJson();
   startLoops(app);
 
   Router router(apiRoutes(app), Pages{}, *app.pins);
