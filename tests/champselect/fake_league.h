@@ -100,3 +100,14 @@ struct ManualClock {
     return [this] { return now; };
   }
 };
+
+// "<status> <message>" of the ApiError that `call` throws, or "no error".
+template <class Call>
+std::string refusal(Call&& call) {
+  try {
+    call();
+  } catch (const ApiError& error) {
+    return std::to_string(error.status) + " " + error.what();
+  }
+  return "no error";
+}

@@ -1,0 +1,73 @@
+#include "alerts/update_check.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "host/config.h"
+#include "support/json_read.h"
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const char* blanks = " \t\n\r\f\v";
+  auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// A whole decimal number with an optional sign; 0 for anything else.
+std::int64_t versionPart(std::string_view part) {
+  part = trimmed(part);
+  if (part.starts_with('+')) part.remove_prefix(1);
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+  if (part.empty() || error != std::errc() || end != part.data() + part.size()) return 0;
+  return value;
+}
+
+std::vector<std::int64_t> firstThreeParts(std::string_view version) {
+  std::vector<std::int64_t> parts;
+  while (parts.size() < 3) {
+    auto dot = version.find('.');
+    parts.push_back(versionPart(version.substr(0, dot)));
+    if (dot == std::string_view::npos) break;
+    version.remove_prefix(dot + 1);
+  }
+  parts.resize(3, 0);
+  return parts;
+}
+
+}  // namespace
+
+bool versionNewer(std::string_view a, std::string_view b) {
+  auto left = firstThreeParts(a);
+  auto right = firstThreeParts(b);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (left[i] != right[i]) return left[i] > right[i];
+  }
+  return false;
+}
+
+void UpdateChecker::updatePass(client::WebJson& web, const std::string& versionURL) {
+  std::string version;
+  try {
+    version = json_read::text(web.fetchJSON(versionURL), "version");
+  } catch (const std::exception&) {
+    return;  // tried again on the next pass
+  }
+  if (version.empty()) return;
+  std::lock_guard lock(updateMu);
+  latestVersion = version;
+}
+
+nlohmann::json UpdateChecker::updateView() const {
+  std::string version;
+  {
+    std::lock_guard lock(updateMu);
+    version = latestVersion;
+  }
+  return {{"available", !version.empty() && versionNewer(version, appVersion)},
+          {"version", version},
+          {"url", downloadURL}};
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Accepting a found match: by hand from the phone, or by itself while the
+// auto-accept switch is on.
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "client/lcu.h"
+
+namespace champselect {
+
+// POST "/api/auto": stores the switch and answers {"ok", "autoAccept"} as read back.
+nlohmann::json apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled);
+
+// POST "/api/accept": accepts the open ready check; 400 when none waits.
+nlohmann::json apiAccept(client::LeagueApi& league);
+
+// One pass of the auto-accept loop: while the switch is on, accepts a ready
+// check that is in progress and that the player has not answered. Throws
+// what the client link throws.
+void autoAcceptPass(client::LeagueApi& league, const std::atomic<bool>& autoAcceptOn);
+
+}  // namespace champselect
