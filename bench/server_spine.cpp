@@ -1,0 +1,175 @@
+// The server's own costs: time to start, idle memory and CPU, and requests
+// per second for a PIN-checked API path over keep-alive, beside nginx
+// serving a small JSON file on the same machine in the same run.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/child_process.h"
+#include "platform/platform.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int connectTo(unsigned short port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+// Sends one request and reads one answer with a Content-Length; false on failure.
+bool exchange(int fd, const std::string& request, std::string& buffer) {
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
+  for (;;) {
+    auto headerEnd = buffer.find("\r\n\r\n");
+    if (headerEnd != std::string::npos) {
+      auto lengthAt = buffer.find("Content-Length: ");
+      if (lengthAt == std::string::npos) lengthAt = buffer.find("content-length: ");
+      std::size_t length = lengthAt < headerEnd ? std::stoul(buffer.substr(lengthAt + 16)) : 0;
+      std::size_t total = headerEnd + 4 + length;
+      if (buffer.size() >= total) {
+        buffer.erase(0, total);
+        return true;
+      }
+    }
+    char chunk[8192];
+    ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+double requestsPerSecond(unsigned short port, const std::string& request, int clients, std::chrono::seconds length) {
+  std::atomic<long> done{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&] {
+      int fd = connectTo(port);
+      std::string buffer;
+      while (fd >= 0 && !stop && exchange(fd, request, buffer)) ++done;
+      if (fd >= 0) close(fd);
+    });
+  }
+  auto start = Clock::now();
+  std::this_thread::sleep_for(length);
+  stop = true;
+  for (auto& t : threads) t.join();
+  return done / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+unsigned short freePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+long cpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), {});
+  std::size_t after = content.rfind(')');
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : content.substr(after + 2)) {
+    if (c == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  return std::stol(fields[11]) + std::stol(fields[12]);  // utime + stime
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  TempDir temp;
+  unsigned short port = freePort();
+  auto started = Clock::now();
+  ChildProcess pickwire(buildPath("pickwire"), {},
+                        {{"PKW_PORT", std::to_string(port)}, {"PKW_DATA", temp.file("data")}, {"PKW_NO_BROWSER", "1"},
+                         {"LOL_PATH", temp.file("none")}, {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}});
+  int probe = -1;
+  while ((probe = connectTo(port)) < 0 && Clock::now() - started < 10s) std::this_thread::sleep_for(1ms);
+  auto ready = Clock::now();
+  if (probe >= 0) close(probe);
+  std::printf("start to accepting connections: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(ready - started).count());
+
+  long ticksBefore = cpuTicks(pickwire.pid());
+  std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+  long ticksAfter = cpuTicks(pickwire.pid());
+  std::printf("idle after %d s: resident %ld KiB, CPU %ld ticks of %ld per second\n", idleSeconds,
+              residentKiB(pickwire.pid()), ticksAfter - ticksBefore, sysconf(_SC_CLK_TCK));
+
+  std::string pin = platform::readFile(temp.file("data/pin.txt")).value_or("");
+  std::string apiRequest = "GET /api/nope HTTP/1.1\r\nHost: bench\r\nX-Pin: " + pin + "\r\n\r\n";
+
+  // nginx serving a small JSON file, as the yardstick of the same machine.
+  unsigned short nginxPort = freePort();
+  std::filesystem::create_directories(temp.file("www"));
+  std::ofstream(temp.file("www/small.json")) << R"({"error":"Not found"})";
+  std::ofstream(temp.file("nginx.conf"))
+      << "daemon off; worker_processes 1; pid " << temp.file("nginx.pid") << "; error_log /dev/null;\n"
+      << "events { worker_connections 1024; }\n"
+      << "http { access_log off; keepalive_requests 1000000; client_body_temp_path " << temp.file("tmp") << ";\n"
+      << "  server { listen 127.0.0.1:" << nginxPort << "; root " << temp.file("www") << "; } }\n";
+  ChildProcess nginx("/usr/sbin/nginx", {"-c", temp.file("nginx.conf"), "-p", temp.path()});
+  for (int i = 0; i < 1000; ++i) {
+    int fd = connectTo(nginxPort);
+    if (fd >= 0) {
+      close(fd);
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  std::string fileRequest = "GET /small.json HTTP/1.1\r\nHost: bench\r\n\r\n";
+
+  for (int clients : {1, 16}) {
+    double ours = requestsPerSecond(port, apiRequest, clients, 5s);
+    double theirs = requestsPerSecond(nginxPort, fileRequest, clients, 5s);
+    std::printf("%2d keep-alive clients: pickwire %.0f req/s, nginx %.0f req/s, ratio %.2f\n", clients, ours, theirs,
+                ours / theirs);
+  }
+  std::printf("resident after load: %ld KiB\n", residentKiB(pickwire.pid()));
+  return 0;
+}
