@@ -1,0 +1,58 @@
+#include "champselect/spells_skins.h"
+
+#include "champselect/catalogue.h"
+#include "champselect/lcu_paths.h"
+#include "support/errors.h"
+#include "support/json_read.h"
+
+namespace champselect {
+using namespace json_read;
+using nlohmann::json;
+
+namespace {
+bool knownSpell(std::int64_t id) {
+  for (const auto& spell : spellTable()) {
+    if (toInt(spell, "id") == id) return true;
+  }
+  return false;
+}
+
+// "unlocked", when the entry carries it, decides over the ownership record.
+bool owned(const json& entry) {
+  const auto& unlocked = member(entry, "unlocked");
+  if (!unlocked.is_null()) return flag(unlocked);
+  return flag(objectAt(entry, "ownership"), "owned");
+}
+}  // namespace
+
+json apiSpells(client::LeagueApi& league, std::int64_t spell1, std::int64_t spell2) {
+  if (!knownSpell(spell1) || !knownSpell(spell2) || spell1 == spell2) {
+    throw ApiError("Pick two different summoner spells.");
+  }
+  auto reply = league.lcu("PATCH", paths::mySelection, json{{"spell1Id", spell1}, {"spell2Id", spell2}});
+  if (reply.status >= 300) throw ApiError("League did not accept the spell change.");
+  return {{"ok", true}};
+}
+
+json apiSkins(client::LeagueApi& league) {
+  auto reply = league.lcu("GET", paths::skinCarousel);
+  json skins = json::array();
+  if (reply.status == 200) {
+    for (const auto& element : asList(reply.value)) {
+      const auto& entry = asObject(element);
+      if (!owned(entry)) continue;
+      auto name = text(entry, "name");
+      skins.push_back({{"id", member(entry, "id")}, {"name", name.empty() ? "Skin" : name}});
+    }
+  }
+  return {{"skins", std::move(skins)}};
+}
+
+json apiSkin(client::LeagueApi& league, std::int64_t skinId) {
+  if (league.lcu("PATCH", paths::mySelection, json{{"selectedSkinId", skinId}}).status >= 300) {
+    throw ApiError("Could not change the skin.");
+  }
+  return {{"ok", true}};
+}
+
+}  // namespace champselect

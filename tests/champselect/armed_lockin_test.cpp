@@ -1,0 +1,197 @@
+#include "champselect/armed_lockin.h"
+
+#include <gtest/gtest.h>
+
+#include "champselect/lcu_paths.h"
+#include "fake_league.h"
+
+namespace {
+using namespace champselect;
+using nlohmann::json;
+
+const std::string sessionCall = std::string("GET ") + paths::session;
+const std::string patch7 = "PATCH " + paths::action(7);
+const std::string complete7 = "POST " + paths::action(7) + "/complete";
+
+// The player (cell 1) has ban 7 and then pick 8.
+json session(bool banRunning, const char* timerPhase = "BAN_PICK", bool banDone = false) {
+  return {{"localPlayerCellId", 1},
+          {"timer", {{"phase", timerPhase}}},
+          {"actions",
+           {{{{"id", 7}, {"actorCellId", 1}, {"type", "ban"}, {"completed", banDone}, {"isInProgress", banRunning}}},
+            {{{"id", 8}, {"actorCellId", 1}, {"type", "pick"}, {"completed", false}, {"isInProgress", false}}}}}};
+}
+
+std::vector<std::string> writeKeys(const FakeLeague& league) {
+  std::vector<std::string> keys;
+  for (const auto& call : league.writes()) keys.push_back(call.key() + (call.body ? " " + call.body->dump() : ""));
+  return keys;
+}
+
+class Arming : public testing::Test {
+ protected:
+  FakeLeague league;
+  ManualClock clock;
+  ArmedRecord armed{clock.function()};
+  const json action7 = {{"id", 7}};
+  const json action8 = {{"id", 8}};
+
+  void SetUp() override {
+    league.reply(patch7, 204);
+    league.reply(complete7, 204);
+  }
+};
+
+TEST_F(Arming, BeforeTheTurnHoversAndArms) {
+  for (const char* timerPhase : {"BAN_PICK", "PLANNING"}) {
+    league.forgetCalls();
+    league.reply(sessionCall, 200, session(std::string(timerPhase) == "PLANNING", timerPhase));
+    EXPECT_EQ(apiArm(league, armed, 99),
+              json({{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}}))
+        << timerPhase;
+    EXPECT_EQ(writeKeys(league), std::vector<std::string>{patch7 + R"( {"championId":99})"}) << timerPhase;
+    EXPECT_EQ(armed.armedView(action7), json({{"championId", 99}})) << timerPhase;
+  }
+}
+
+TEST_F(Arming, DuringTheTurnLocksAtOnce) {
+  league.reply(sessionCall, 200, session(true));
+  EXPECT_EQ(apiArm(league, armed, 99), json({{"ok", true}, {"locked", true}, {"message", "Locked in the ban."}}));
+  EXPECT_EQ(writeKeys(league), (std::vector<std::string>{patch7 + R"( {"championId":99})",
+                                                         patch7 + R"( {"championId":99,"completed":true})"}));
+  EXPECT_FALSE(armed.copy().active);
+}
+
+TEST_F(Arming, RefusalsArmNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* refusal;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"NotInChampSelect", [&] { league.reply(sessionCall, 404); }, "400 You are not in champion select."},
+           {"NothingPending", [&] { league.reply(sessionCall, 200, json{{"localPlayerCellId", 4}}); },
+            "400 There is no pick or ban for you right now."},
+           {"HoverRefused",
+            [&] {
+              league.reply(sessionCall, 200, session(false));
+              league.reply(patch7, 400);
+            },
+            "400 League did not accept that champion for the ban."},
+       }) {
+    c.arrange();
+    EXPECT_EQ(refusal([&] { apiArm(league, armed, 99); }), c.refusal) << c.name;
+    EXPECT_FALSE(armed.copy().active) << c.name;
+  }
+}
+
+TEST_F(Arming, SecondChampionReplacesTheFirst) {
+  league.reply(sessionCall, 200, session(false));
+  apiArm(league, armed, 99);
+  apiArm(league, armed, 55);
+  EXPECT_EQ(armed.armedView(action7), json({{"championId", 55}}));
+}
+
+TEST_F(Arming, DisarmNeedsNoClient) {
+  league.setDown(true);
+  const json cancelled = {{"ok", true}, {"armed", false}, {"message", "Cancelled."}};
+  EXPECT_EQ(apiDisarm(armed), cancelled);
+  armed.arm(7, 99);
+  EXPECT_EQ(apiDisarm(armed), cancelled);
+  EXPECT_FALSE(armed.copy().active);
+  EXPECT_TRUE(league.calls().empty());
+}
+
+class ArmPass : public Arming {
+ protected:
+  void SetUp() override {
+    Arming::SetUp();
+    armed.arm(7, 99);
+  }
+  json note() const { return armed.armedView(nullptr)["note"]; }
+};
+
+TEST_F(ArmPass, IdleMakesNoCall) {
+  armed.disarm();
+  armPass(league, armed);
+  EXPECT_TRUE(league.calls().empty());
+}
+
+TEST_F(ArmPass, WaitsWhileTheTurnIsComing) {
+  for (const auto& waiting : {session(false), session(true, "PLANNING")}) {
+    league.reply(sessionCall, 200, waiting);
+    armPass(league, armed);
+    EXPECT_TRUE(armed.copy().active);
+    EXPECT_TRUE(league.writes().empty());
+  }
+}
+
+TEST_F(ArmPass, KeepsTheArmingWhileTheClientIsGone) {
+  league.setDown(true);
+  armPass(league, armed);
+  EXPECT_TRUE(armed.copy().active);
+}
+
+TEST_F(ArmPass, ArmedActionGoneEndsWithoutANote) {
+  for (const auto& gone : {json(nullptr), session(false, "BAN_PICK", true)}) {
+    armed.arm(7, 99);
+    if (gone.is_null()) {
+      league.reply(sessionCall, 404);
+    } else {
+      league.reply(sessionCall, 200, gone);  // ban 7 locked by hand; pick 8 is current
+    }
+    armPass(league, armed);
+    EXPECT_FALSE(armed.copy().active);
+    EXPECT_TRUE(armed.armedView(action8).is_null());
+    EXPECT_TRUE(league.writes().empty());
+  }
+}
+
+TEST_F(ArmPass, LocksInWhenTheTurnStarts) {
+  league.reply(sessionCall, 200, session(true));
+  armPass(league, armed);
+  EXPECT_EQ(writeKeys(league), (std::vector<std::string>{patch7 + R"( {"championId":99})",
+                                                         patch7 + R"( {"championId":99,"completed":true})"}));
+  EXPECT_FALSE(armed.copy().active);
+  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Locked in for you."}}));
+}
+
+TEST_F(ArmPass, RefusedLockInLeavesTheHandNote) {
+  league.reply(sessionCall, 200, session(true));
+  league.replyOnce(patch7, 204);
+  league.replyOnce(patch7, 500);
+  league.reply(complete7, 400);
+  armPass(league, armed);
+  EXPECT_FALSE(armed.copy().active);
+  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
+
+  armed.arm(7, 99);
+  league.unreachable(patch7);  // the client went away between the reads
+  armPass(league, armed);
+  EXPECT_EQ(note(), json({{"seq", 2}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
+}
+
+TEST_F(ArmPass, ArmingMadeDuringThePassSurvivesItsClear) {
+  league.reply(sessionCall, 200, session(false, "BAN_PICK", true));
+  bool once = true;
+  league.onCall = [&](const FakeCall& call) {
+    if (call.key() == sessionCall && once) {
+      once = false;
+      armed.arm(8, 55);  // the phone arms the pick while the loop reads
+    }
+  };
+  armPass(league, armed);
+  EXPECT_EQ(armed.armedView(action8), json({{"championId", 55}}));
+}
+
+TEST_F(ArmPass, DisarmDuringTheLockInStillGetsTheNote) {
+  league.reply(sessionCall, 200, session(true));
+  league.onCall = [&](const FakeCall& call) {
+    if (call.method == "PATCH") armed.disarm();
+  };
+  armPass(league, armed);
+  EXPECT_FALSE(armed.copy().active);
+  EXPECT_EQ(note()["text"], "Locked in for you.");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "champselect/spells_skins.h"
+
+#include <gtest/gtest.h>
+
+#include "champselect/lcu_paths.h"
+#include "fake_league.h"
+
+namespace {
+using namespace champselect;
+using nlohmann::json;
+
+const std::string selection = std::string("PATCH ") + paths::mySelection;
+const std::string carousel = std::string("GET ") + paths::skinCarousel;
+
+TEST(Spells, SendsTwoDifferentKnownSpells) {
+  FakeLeague league;
+  league.reply(selection, 204);
+  EXPECT_EQ(apiSpells(league, 4, 14), json({{"ok", true}}));
+  ASSERT_EQ(league.calls().size(), 1u);
+  EXPECT_EQ(league.calls()[0].key(), selection);
+  EXPECT_EQ(league.calls()[0].body, json({{"spell1Id", 4}, {"spell2Id", 14}}));
+}
+
+TEST(Spells, RefusesWithoutACall) {
+  FakeLeague league;
+  for (auto [a, b] : {std::pair{4, 4}, std::pair{4, 32}, std::pair{0, 4}, std::pair{13, -1}}) {
+    EXPECT_EQ(refusal([&] { apiSpells(league, a, b); }), "400 Pick two different summoner spells.") << a << "," << b;
+  }
+  EXPECT_TRUE(league.calls().empty());
+}
+
+TEST(Spells, ClientRefusal) {
+  FakeLeague league;
+  league.reply(selection, 404);
+  EXPECT_EQ(refusal([&] { apiSpells(league, 1, 13); }), "400 League did not accept the spell change.");
+  league.setDown(true);
+  EXPECT_THROW(apiSpells(league, 1, 13), LeagueNotRunning);
+}
+
+TEST(Skins, ListsOwnedSkinsInOrder) {
+  FakeLeague league;
+  league.reply(carousel, 200, json::parse(R"([
+      {"id":64000,"name":"Lee Sin","unlocked":true},
+      {"id":64001,"name":"Traditional","unlocked":false,"ownership":{"owned":true}},
+      {"id":64002,"name":"Acolyte","unlocked":null,"ownership":{"owned":true}},
+      {"id":64003,"ownership":{"owned":true}},
+      {"id":64004,"name":"","unlocked":"true"},
+      {"id":64005,"name":"Dragon Fist","ownership":{"owned":false}},
+      {"name":"No id","unlocked":true},
+      7,
+      {"id":"64008","name":"Text id","ownership":{"owned":true}}])"));
+  EXPECT_EQ(apiSkins(league), json::parse(R"({"skins":[
+      {"id":64000,"name":"Lee Sin"},{"id":64002,"name":"Acolyte"},{"id":64003,"name":"Skin"},
+      {"id":null,"name":"No id"},{"id":"64008","name":"Text id"}]})"));
+}
+
+TEST(Skins, UnreadableCarouselIsEmpty) {
+  FakeLeague league;
+  EXPECT_EQ(apiSkins(league), json({{"skins", json::array()}}));
+  league.reply(carousel, 200, json{{"id", 1}});
+  EXPECT_EQ(apiSkins(league), json({{"skins", json::array()}}));
+  league.setDown(true);
+  EXPECT_THROW(apiSkins(league), LeagueNotRunning);
+}
+
+TEST(Skin, SelectsOrRefuses) {
+  FakeLeague league;
+  league.replyOnce(selection, 204);
+  EXPECT_EQ(apiSkin(league, 64002), json({{"ok", true}}));
+  EXPECT_EQ(league.calls()[0].body, json({{"selectedSkinId", 64002}}));
+  league.replyOnce(selection, 500);
+  EXPECT_EQ(refusal([&] { apiSkin(league, 64002); }), "400 Could not change the skin.");
+}
+
+}  // namespace
