@@ -1,0 +1,59 @@
+#pragma once
+// The live game behind the League client calls: the game-flow phase, the
+// ready check, champion select and the rune pages.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "draft.h"
+#include "json_util.h"
+#include "rune_pages.h"
+
+namespace sim {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::int64_t wallClockMs();
+
+// The ready check. Its timer counts up in seconds from the moment it opened,
+// unless a test fixed or removed it; once the player accepted, the others
+// accept a moment later and the state becomes "EveryoneReady".
+class ReadyCheck {
+ public:
+  static constexpr auto othersAcceptAfter = std::chrono::milliseconds(1000);
+
+  void open(SteadyClock::time_point now);
+  json view(SteadyClock::time_point now);
+  // False when the check is not open for answers.
+  bool answer(const std::string& response, SteadyClock::time_point now);
+  // Members of `changes` replace the object's; a null member is removed.
+  void merge(const json& changes);
+  std::optional<SteadyClock::time_point> acceptedAt() const { return acceptedAt_; }
+
+ private:
+  json object_;
+  bool timerCounts_ = true;
+  SteadyClock::time_point openedAt_{};
+  std::optional<SteadyClock::time_point> acceptedAt_;
+};
+
+struct GameState {
+  std::string phase = "None";
+  SteadyClock::time_point phaseSince = SteadyClock::now();
+  QueueKind queue = QueueKind::Draft;
+  ReadyCheck readyCheck;
+  json session;            // the champion-select session; null outside champion select
+  bool liveTimer = false;  // the session's timer counts down (false for a session set verbatim)
+  RunePages pages;
+
+  // Entering ReadyCheck opens a fresh ready check and entering ChampSelect
+  // starts a fresh session of the queue's kind.
+  void setPhase(const std::string& next, const DraftTimes& times, int localCell = 2);
+  // GET /lol-gameflow/v1/session.
+  json gameflowSession() const;
+};
+
+QueueKind queueKindNamed(const std::string& name, bool& known);
+
+}  // namespace sim

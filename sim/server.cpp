@@ -1,0 +1,221 @@
+#include "server.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+namespace sim {
+namespace {
+
+// Long enough that a client's pooled keep-alive connection survives a whole test.
+constexpr auto idleTimeout = std::chrono::seconds(300);
+constexpr auto stepTimeout = std::chrono::seconds(30);
+constexpr std::uint64_t maxBodyBytes = 16 * 1024 * 1024;
+
+// Runs one asynchronous step on the connection's own io_context, bounded by
+// the stream's timer, so that a blocked peer cannot hold a thread forever.
+template <class Start>
+beast::error_code runStep(asio::io_context& context, Start start) {
+  beast::error_code result = asio::error::would_block;
+  start([&](beast::error_code error, auto&&...) { result = error; });
+  context.restart();
+  context.run();
+  return result;
+}
+
+SimRequest toSimRequest(http::request<http::string_body>& message) {
+  SimRequest request;
+  request.method = std::string(message.method_string());
+  std::string target(message.target());
+  auto question = target.find('?');
+  request.path = target.substr(0, question);
+  if (question != std::string::npos) request.query = target.substr(question + 1);
+  for (const auto& field : message) {
+    std::string name(field.name_string());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    request.headers[name] = std::string(field.value());
+  }
+  request.body = std::move(message.body());
+  return request;
+}
+
+}  // namespace
+
+struct SimServer::Impl {
+  asio::io_context acceptContext;
+  tcp::acceptor acceptor{acceptContext};
+  std::optional<ssl::context> tls;
+  Handler handler;
+  ServerEvents events;
+  std::thread acceptThread;
+  std::atomic<bool> stopping{false};
+
+  std::mutex connectionsMu;
+  std::condition_variable connectionsDone;
+  std::set<int> openSockets;  // native handles of live connections
+  std::size_t running = 0;    // connection threads still running
+
+  void acceptLoop(const std::shared_ptr<Impl>& self) {
+    while (!stopping) {
+      auto context = std::make_unique<asio::io_context>();
+      beast::error_code error;
+      tcp::socket socket = acceptor.accept(*context, error);
+      if (error) {
+        if (stopping) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      if (events.connectionAccepted) events.connectionAccepted();
+      {
+        std::lock_guard lock(connectionsMu);
+        ++running;
+      }
+      std::thread([self, context = std::move(context), socket = std::move(socket)]() mutable {
+        self->serveConnection(*context, std::move(socket));
+        std::lock_guard lock(self->connectionsMu);
+        --self->running;
+        self->connectionsDone.notify_all();
+      }).detach();
+    }
+  }
+
+  // Keeps a connection's socket in the drop list for as long as it is open.
+  struct Registration {
+    Impl& impl;
+    int handle;
+    Registration(Impl& owner, int fd) : impl(owner), handle(fd) {
+      std::lock_guard lock(impl.connectionsMu);
+      impl.openSockets.insert(handle);
+    }
+    ~Registration() {
+      std::lock_guard lock(impl.connectionsMu);
+      impl.openSockets.erase(handle);
+    }
+  };
+
+  void serveConnection(asio::io_context& context, tcp::socket socket) {
+    int handle = socket.native_handle();
+    if (tls) {
+      beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls);
+      Registration registration(*this, handle);
+      if (stopping) return;
+      beast::get_lowest_layer(stream).expires_after(stepTimeout);
+      auto error = runStep(context, [&](auto done) { stream.async_handshake(ssl::stream_base::server, done); });
+      if (error) return;
+      if (events.handshakeCompleted) events.handshakeCompleted();
+      serveRequests(context, stream);
+      beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(1));
+      runStep(context, [&](auto done) { stream.async_shutdown(done); });
+    } else {
+      beast::tcp_stream stream(std::move(socket));
+      Registration registration(*this, handle);
+      if (stopping) return;
+      serveRequests(context, stream);
+      beast::error_code ignored;
+      stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+  }
+
+  template <class Stream>
+  void serveRequests(asio::io_context& context, Stream& stream) {
+    beast::flat_buffer buffer;
+    for (;;) {
+      http::request_parser<http::string_body> parser;
+      parser.header_limit(64 * 1024);
+      parser.body_limit(maxBodyBytes);
+      beast::get_lowest_layer(stream).expires_after(idleTimeout);
+      auto error = runStep(context, [&](auto done) { http::async_read(stream, buffer, parser, done); });
+      if (error) return;
+      auto message = parser.release();
+      bool keepAlive = message.keep_alive();
+      unsigned version = message.version();
+      SimResponse answer = handler(toSimRequest(message));
+      if (answer.closeWithoutAnswer || stopping) return;
+
+      http::response<http::string_body> response;
+      response.version(version);
+      response.result(static_cast<unsigned>(answer.status));
+      if (answer.status != 204 && answer.status != 304) {
+        response.set(http::field::content_type, answer.contentType);
+        response.body() = std::move(answer.body);
+      }
+      response.keep_alive(keepAlive);
+      response.prepare_payload();
+      beast::get_lowest_layer(stream).expires_after(stepTimeout);
+      error = runStep(context, [&](auto done) { http::async_write(stream, response, done); });
+      if (error || !keepAlive) return;
+    }
+  }
+
+  void dropAll() {
+    std::lock_guard lock(connectionsMu);
+    // shutdown() wakes the connection's pending read from any thread; the
+    // connection thread then closes its own socket.
+    for (int handle : openSockets) ::shutdown(handle, SHUT_RDWR);
+  }
+};
+
+SimServer::SimServer(unsigned short port, std::optional<TlsIdentity> tls, Handler handler, ServerEvents events)
+    : impl_(std::make_shared<Impl>()) {
+  impl_->handler = std::move(handler);
+  impl_->events = std::move(events);
+  if (tls) {
+    impl_->tls.emplace(ssl::context::tls_server);
+    auto& context = *impl_->tls;
+    context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3);
+    context.use_certificate_chain(asio::buffer(tls->certificatePem));
+    context.use_private_key(asio::buffer(tls->privateKeyPem), ssl::context::pem);
+  }
+  beast::error_code error;
+  auto& acceptor = impl_->acceptor;
+  tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + error.message());
+}
+
+SimServer::~SimServer() { stop(); }
+
+unsigned short SimServer::port() const {
+  beast::error_code error;
+  return impl_->acceptor.local_endpoint(error).port();
+}
+
+void SimServer::start() {
+  auto self = impl_;
+  impl_->acceptThread = std::thread([self] { self->acceptLoop(self); });
+}
+
+void SimServer::dropConnections() { impl_->dropAll(); }
+
+bool SimServer::stop() {
+  if (impl_->stopping.exchange(true)) return true;
+  // Wakes the blocking accept(); the accept thread then sees the flag.
+  ::shutdown(impl_->acceptor.native_handle(), SHUT_RDWR);
+  if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
+  impl_->dropAll();
+  std::unique_lock lock(impl_->connectionsMu);
+  return impl_->connectionsDone.wait_for(lock, std::chrono::seconds(2), [&] { return impl_->running == 0; });
+}
+
+}  // namespace sim
