@@ -1,6 +1,42 @@
+#include "champselect/armed_lockin.h"
+#include "champselect/catalogue.h"
+#include "champselect/pick_ban.h"
+#include "champselect/ready_check.h"
+#include "champselect/spells_skins.h"
+#include "champselect/state.h"
 #include "host/app.h"
 
-Routes apiRoutes(App&) {
+using namespace champselect;
+
+Routes apiRoutes(App& app) {
   Routes routes;
+  routes.get["/api/state"] = [&app](const Fields&) -> Answer {
+    return apiState(*app.league, app.autoAcceptOn, app.armed, app.update);
+  };
+  routes.get["/api/skins"] = [&app](const Fields&) -> Answer { return apiSkins(*app.league); };
+  routes.get["/api/champions"] = [&app](const Fields&) {
+    return apiChampions(app.catalogue, *app.league, *app.web, app.championCdnURL);
+  };
+
+  routes.post["/api/auto"] = [&app](const Fields& f) -> Answer {
+    return apiAuto(app.autoAcceptOn, optionalFlag(f, "enabled"));
+  };
+  routes.post["/api/skin"] = [&app](const Fields& f) -> Answer {
+    return apiSkin(*app.league, requiredNumber(f, "skinId"));
+  };
+  routes.post["/api/accept"] = [&app](const Fields&) -> Answer { return apiAccept(*app.league); };
+  routes.post["/api/spells"] = [&app](const Fields& f) -> Answer {
+    auto spell1 = requiredNumber(f, "spell1Id");
+    auto spell2 = requiredNumber(f, "spell2Id");
+    return apiSpells(*app.league, spell1, spell2);
+  };
+  routes.post["/api/champion"] = [&app](const Fields& f) -> Answer {
+    auto championId = requiredNumber(f, "championId");
+    return apiChampion(*app.league, championId, optionalFlag(f, "lock"));
+  };
+  routes.post["/api/champion/arm"] = [&app](const Fields& f) -> Answer {
+    return apiArm(*app.league, app.armed, requiredNumber(f, "championId"));
+  };
+  routes.post["/api/champion/disarm"] = [&app](const Fields&) -> Answer { return apiDisarm(app.armed); };
   return routes;
 }
