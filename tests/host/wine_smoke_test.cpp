@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "common/child_process.h"
 #include "common/http_client.h"
@@ -51,6 +52,82 @@ TEST(WindowsBuild, ServesTheBannerAddressAndGuardsTheApiUnderWine) {
   EXPECT_EQ(refused.status, 401);
   EXPECT_EQ(refused.body, R"({"error":"Wrong PIN"})");
   EXPECT_EQ(platform::readFile(temp.file("data/pin.txt")).value_or(""), pin[1].str());
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated League client in a folder of its own, on a fixed port so a
+// restarted one is the same client to Pickwire.
+class Simulator {
+ public:
+  Simulator(const std::string& folder, const std::string& port)
+      : process_(buildPath("pickwire-lcu-sim"), {"--dir", folder, "--port", port}) {
+    ready_ = process_.readUntil(" ready ", 20s).find(" ready ") != std::string::npos;
+  }
+  bool ready() const { return ready_; }
+  void setPhase(const std::string& phase, const std::string& webPort) {
+    TestHttp http;
+    std::string body = R"({"phase":")" + phase + R"("})";
+    http.post("http://127.0.0.1:" + webPort + "/sim/phase", body);
+  }
+  std::string webPort() const {
+    std::smatch match;
+    std::string out = process_.output();
+    return std::regex_search(out, match, std::regex("web=http://127\\.0\\.0\\.1:(\\d+)")) ? match[1].str() : "";
+  }
+
+ private:
+  ChildProcess process_;
+  bool ready_ = false;
+};
+
+TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
+  if (wineProgram().empty() || !std::filesystem::exists(windowsExe())) GTEST_SKIP() << "no Wine or no Windows build";
+  TempDir temp;
+  std::string simPort = std::to_string(40000 + getpid() % 20000);
+  auto sim = std::make_unique<Simulator>(temp.file("league"), simPort);
+  ASSERT_TRUE(sim->ready());
+  sim->setPhase("Lobby", sim->webPort());
+
+  std::string port = std::to_string(20000 + (getpid() + 7) % 20000);
+  ChildProcess pickwire(wineProgram(), {windowsExe()},
+                        {{"PKW_PORT", port}, {"PKW_DATA", asWindowsPath(temp.file("data"))}, {"PKW_NO_BROWSER", "1"},
+                         {"WINEDEBUG", "-all"}, {"LOL_PATH", asWindowsPath(temp.file("league"))},
+                         {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}});
+  std::smatch pinMatch;
+  std::string out = pickwire.readUntil("Inc.", 150s);
+  ASSERT_TRUE(std::regex_search(out, pinMatch, std::regex("Your PIN:  (\\d{6})"))) << out;
+  std::vector<std::string> pin = {"X-Pin: " + pinMatch[1].str()};
+  std::string state = "http://127.0.0.1:" + port + "/api/state";
+
+  // Polls the state until `phase` shows or the time is up (discovery is throttled to one try per 3 s).
+  auto waitForPhase = [&](const std::string& phase, bool connected) {
+    TestHttp http;
+    nlohmann::json last;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      last = http.get(state, pin).json();
+      if (last.value("phase", "") == phase && last.value("connected", !connected) == connected) return last;
+      std::this_thread::sleep_for(250ms);
+    }
+    return last;
+  };
+
+  auto lobby = waitForPhase("Lobby", true);
+  EXPECT_EQ(lobby["phase"], "Lobby") << lobby.dump();
+  EXPECT_EQ(lobby["connected"], true);
+
+  sim.reset();
+  auto offline = waitForPhase("Offline", false);
+  EXPECT_EQ(offline["phase"], "Offline") << offline.dump();
+
+  sim = std::make_unique<Simulator>(temp.file("league"), simPort);
+  ASSERT_TRUE(sim->ready());
+  sim->setPhase("Matchmaking", sim->webPort());
+  auto again = waitForPhase("Matchmaking", true);
+  EXPECT_EQ(again["phase"], "Matchmaking") << again.dump();
 }
 
 }  // namespace
