@@ -1,0 +1,108 @@
+#pragma once
+// One simulator, one program state with its background loops, and the HTTP
+// server, shared by the tests of a suite. The program state is never freed:
+// its loops run until the process ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "client/league_client.h"
+#include "pickwire_server.h"
+#include "sim_process.h"
+
+// A loopback port where nothing listens.
+inline constexpr const char* unreachableURL = "http://127.0.0.1:1";
+
+class MatchFlow : public testing::Test {
+ protected:
+  using json = nlohmann::json;
+
+  static inline SimProcess* sim = nullptr;
+  static inline App* app = nullptr;
+  static inline PickwireServer* server = nullptr;
+
+  static void SetUpTestSuite() {
+    sim = new SimProcess();
+    setenv("LOL_PATH", sim->folder().c_str(), 1);
+    app = new App;
+    app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
+    app->league = client::makeLeagueClient("");
+    app->web = client::makeWebJson();
+    app->championCdnURL = unreachableURL;
+    app->config.versionURL = sim->webURL() + "/version.json";
+    startLoops(*app);
+    server = new PickwireServer(*app);
+  }
+  static void TearDownTestSuite() {
+    // The state outlives the suite with its loops; leave them nothing to do.
+    app->autoAcceptOn = false;
+    app->armed.disarm();
+    delete server;
+    delete sim;
+    server = nullptr;
+    sim = nullptr;
+  }
+
+  void SetUp() override {
+    sim->control("POST", "/sim/reset");
+    app->autoAcceptOn = false;
+    app->armed.disarm();
+  }
+
+  json state() {
+    auto reply = server->get("/api/state");
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.json();
+  }
+  TestResponse post(const std::string& path, const json& body) { return server->post(path, body.dump()); }
+  void setPhase(const std::string& phase) { sim->control("POST", "/sim/phase", {{"phase", phase}}); }
+
+  // The writes that reached the client for `path`, as "METHOD body".
+  std::vector<std::string> writesTo(const std::string& path) {
+    std::vector<std::string> found;
+    for (const auto& write : sim->writes()) {
+      if (write.value("path", "") == path) {
+        found.push_back(write.value("method", "") + (write["body"].is_null() ? "" : " " + write["body"].dump()));
+      }
+    }
+    return found;
+  }
+
+  static bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  // A champion of the simulator's set that no one in the session holds, hovers or banned.
+  static std::int64_t freeChampion(const json& session) {
+    std::set<std::int64_t> used;
+    std::function<void(const json&)> collect = [&](const json& value) {
+      if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+          if ((key == "championId" || key == "championPickIntent") && member.is_number()) {
+            used.insert(member.get<std::int64_t>());
+          }
+          collect(member);
+        }
+      } else if (value.is_array()) {
+        for (const auto& member : value) {
+          if (member.is_number()) used.insert(member.get<std::int64_t>());
+          collect(member);
+        }
+      }
+    };
+    collect(session);
+    for (std::int64_t id : {103, 157, 99, 238, 64, 222, 412, 875, 1, 11, 20, 21, 22}) {
+      if (!used.contains(id)) return id;
+    }
+    return 0;
+  }
+};

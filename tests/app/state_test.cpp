@@ -1,0 +1,101 @@
+#include "match_flow_fixture.h"
+
+namespace {
+using json = nlohmann::json;
+
+struct PhaseCase {
+  const char* name;
+  std::vector<std::pair<std::string, json>> arrange;  // control requests, POST
+  json expected;                                      // members that must match
+  std::vector<std::string> absent;
+};
+
+class StateOverHttp : public MatchFlow, public testing::WithParamInterface<PhaseCase> {};
+
+TEST_P(StateOverHttp, FollowsThePhase) {
+  for (const auto& [path, body] : GetParam().arrange) sim->control("POST", path, body);
+  json answer = state();
+  for (const auto& [key, value] : GetParam().expected.items()) EXPECT_EQ(answer[key], value) << key;
+  for (const auto& key : GetParam().absent) EXPECT_FALSE(answer.contains(key)) << key;
+  EXPECT_EQ(answer["version"], "1.1.1");
+  EXPECT_EQ(answer["spells"].size(), 10u);
+}
+
+const json noPhaseString = {{"method", "GET"}, {"path", "/lol-gameflow/v1/gameflow-phase"}, {"status", 404},
+                            {"body", {{"errorCode", "RPC_ERROR"}, {"httpStatus", 404}}}, {"times", 1}};
+const json noReadyCheck = {{"method", "GET"}, {"path", "/lol-matchmaking/v1/ready-check"}, {"status", 404},
+                           {"body", {{"message", "Not attached to a matchmaking queue."}}}, {"times", 1}};
+const json noGameflowSession = {{"method", "GET"}, {"path", "/lol-gameflow/v1/session"}, {"status", 500}, {"times", 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, StateOverHttp,
+    testing::Values(
+        PhaseCase{"Lobby", {{"/sim/phase", {{"phase", "Lobby"}}}}, {{"connected", true}, {"phase", "Lobby"}},
+                  {"readyCheck", "champSelect"}},
+        PhaseCase{"PhaseNotAString", {{"/sim/phase", {{"phase", "Lobby"}}}, {"/sim/override", noPhaseString}},
+                  {{"connected", true}, {"phase", "None"}}, {"readyCheck", "champSelect"}},
+        PhaseCase{"ReadyCheck", {{"/sim/phase", {{"phase", "ReadyCheck"}}}},
+                  {{"connected", true}, {"phase", "ReadyCheck"}}, {"champSelect"}},
+        PhaseCase{"ReadyCheckUnread", {{"/sim/phase", {{"phase", "ReadyCheck"}}}, {"/sim/override", noReadyCheck}},
+                  {{"connected", true}, {"phase", "ReadyCheck"}}, {"readyCheck", "champSelect"}},
+        PhaseCase{"ChampSelect", {{"/sim/phase", {{"phase", "ChampSelect"}}}},
+                  {{"connected", true}, {"phase", "ChampSelect"}}, {"readyCheck"}},
+        PhaseCase{"ChampSelectWithoutGameflowSession",
+                  {{"/sim/phase", {{"phase", "ChampSelect"}}}, {"/sim/override", noGameflowSession}},
+                  {{"connected", true}, {"phase", "ChampSelect"}}, {"readyCheck"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MatchFlow, ReadyCheckIsCopied) {
+  setPhase("ReadyCheck");
+  json check = state()["readyCheck"];
+  EXPECT_EQ(check["state"], "InProgress");
+  EXPECT_EQ(check["response"], "None");
+  EXPECT_TRUE(check["timer"].is_number()) << check;
+}
+
+TEST_F(MatchFlow, ChampSelectSummaryWithinFourCalls) {
+  setPhase("ChampSelect");
+  long before = sim->requests();
+  json answer = state();
+  EXPECT_EQ(sim->requests() - before, 4);
+  json summary = answer["champSelect"];
+  EXPECT_EQ(summary["mode"], "Ranked Solo/Duo");
+  // The draft opens in planning: the player's ban is coming, not running.
+  EXPECT_EQ(summary["action"]["type"], "ban");
+  EXPECT_EQ(summary["action"]["isInProgress"], false);
+  EXPECT_TRUE(summary["available"].is_array());
+  EXPECT_EQ(summary["team"].size(), 5u);
+
+  sim->override(noGameflowSession);
+  EXPECT_FALSE(state()["champSelect"].contains("mode"));
+  sim->control("POST", "/sim/advance");
+  EXPECT_EQ(state()["champSelect"]["action"]["isInProgress"], true);
+}
+
+TEST(StateOffline, ClientNotFound) {
+  App app;
+  app.pins = std::make_unique<PinGuard>(PickwireServer::pin);
+  app.league = client::makeLeagueClient(unreachableURL);
+  app.web = client::makeWebJson();
+  PickwireServer server(app);
+  auto reply = server.get("/api/state");
+  ASSERT_EQ(reply.status, 200);
+  json answer = reply.json();
+  EXPECT_EQ(answer["connected"], false);
+  EXPECT_EQ(answer["phase"], "Offline");
+  EXPECT_FALSE(answer.contains("readyCheck"));
+  EXPECT_FALSE(answer.contains("champSelect"));
+  EXPECT_EQ(answer["update"], json({{"available", false}, {"version", ""}, {"url", downloadURL}}));
+  EXPECT_EQ(server.post("/api/accept", "{}").status, 503);
+}
+
+TEST_F(MatchFlow, UpdateNoticeFromTheManifest) {
+  sim->control("POST", "/sim/manifest", {{"version", "1.1.2"}});
+  app->update.updatePass(*app->web, app->config.versionURL);
+  EXPECT_EQ(state()["update"], json({{"available", true}, {"version", "1.1.2"}, {"url", downloadURL}}));
+  sim->control("POST", "/sim/manifest", {{"version", "1.0.9"}});
+  app->update.updatePass(*app->web, app->config.versionURL);
+  EXPECT_EQ(state()["update"]["available"], false);
+}
+
+}  // namespace
