@@ -166,6 +166,44 @@ TEST(FromProcess, AFailedRunFindsNothing) {
   EXPECT_EQ(client::fromProcess(machine.sources()), (Credentials{"9", "ok"}));
 }
 
+// The real process listing on Linux: programs named like the client, run
+// directly or through a Wine loader, are listed with their arguments. The
+// stand-ins are copies of `yes`, which take no options once POSIXLY_CORRECT
+// is set and then block writing to the pipe nobody reads.
+TEST(LeagueClientCommandLines, ListsProcessesRunningTheClientProgram) {
+  TempDir dir;
+  struct Case {
+    const char* program;
+    const char* firstArg;
+    const char* token;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"LeagueClientUx.exe", "x", "direct_1", true},
+      {"leagueclientux.exe", "x", "lowercase_2", true},
+      {"wine64-preloader", R"(C:\Riot Games\League of Legends\LeagueClientUx.exe)", "wineloader_3", true},
+      {"LeagueClient.exe", "x", "otherprogram_4", false},
+  };
+  std::vector<std::unique_ptr<ChildProcess>> running;
+  for (const auto& c : cases) {
+    std::string program = dir.file(c.program);
+    std::filesystem::copy_file("/usr/bin/yes", program);
+    running.push_back(std::make_unique<ChildProcess>(
+        program,
+        std::vector<std::string>{c.firstArg, "--app-port=43117", std::string("--remoting-auth-token=") + c.token},
+        std::map<std::string, std::string>{{"POSIXLY_CORRECT", "1"}}));
+  }
+  for (auto& child : running) ASSERT_FALSE(child->wait(100ms)) << "a stand-in ended early";
+
+  std::string listing = platform::leagueClientCommandLines().value_or("");
+  for (const auto& c : cases) {
+    EXPECT_EQ(listing.find(std::string("--remoting-auth-token=") + c.token) != std::string::npos, c.listed)
+        << c.program << " in:\n" << listing;
+  }
+  EXPECT_NE(listing.find(" x --app-port=43117 --remoting-auth-token=direct_1\n"), std::string::npos)
+      << "one line per process, arguments separated by spaces:\n" << listing;
+}
+
 TEST(GetConn, BuildsTheBaseURLAndAuthorizationFromTheLockfile) {
   FakeMachine machine;
   // The protocol field says http, but the client always serves HTTPS.
