@@ -22,23 +22,16 @@ bool hasHeader(const HttpHeaders& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return sameHeaderName(h.first, name); });
 }
 
-// Refuses what cannot become a request before anything is sent: a method that
-// is no HTTP token, a URL that does not parse, a scheme other than http(s).
+// Refuses what cannot become a request before anything is sent: a method
+// that is no HTTP token, or a URL that is not http(s) (libcurl would guess a
+// scheme for it). libcurl's own parse of the rest fails the same way.
 void checkBuildable(const std::string& method, const std::string& url) {
   requireValidMethod(method);
-  CURLU* parsed = curl_url();
-  if (!parsed) throw RequestNotBuilt("building the request for " + url + ": out of memory");
-  CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
-  char* scheme = nullptr;
-  if (rc == CURLUE_OK) rc = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-  std::string schemeText = scheme ? scheme : "";
-  curl_free(scheme);
-  curl_url_cleanup(parsed);
-  if (rc != CURLUE_OK) {
-    throw RequestNotBuilt("building the request for \"" + url + "\": " + curl_url_strerror(rc));
-  }
-  if (schemeText != "http" && schemeText != "https") {
-    throw RequestNotBuilt("building the request for \"" + url + "\": unsupported scheme \"" + schemeText + "\"");
+  auto hasScheme = [&url](std::string_view scheme) {
+    return url.size() > scheme.size() && sameHeaderName(std::string_view(url).substr(0, scheme.size()), scheme);
+  };
+  if (!hasScheme("http://") && !hasScheme("https://")) {
+    throw RequestNotBuilt("building the request for \"" + url + "\": the URL is not http or https");
   }
 }
 
@@ -79,26 +72,12 @@ struct HeaderList {
   }
 };
 
-HttpReply perform(CURL* handle, Transport transport, const std::string& method, const std::string& url,
-                  const HttpHeaders& headers, const std::optional<std::string>& body,
-                  std::chrono::milliseconds deadline) {
-  checkBuildable(method, url);
-  // Resetting keeps the handle's live connections, which is the point of pooling it.
-  curl_easy_reset(handle);
-  Exchange exchange;
-  exchange.handle = handle;
-  char errorText[CURL_ERROR_SIZE] = "";
-
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+// The settings a handle keeps for all its requests.
+void configure(CURL* handle, Transport transport) {
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, deadline.count())));
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, watchHead);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
-
   if (transport == Transport::league) {
     // The client's certificate is self-signed for 127.0.0.1, and a proxy from
     // the environment must never see its password.
@@ -111,12 +90,29 @@ HttpReply perform(CURL* handle, Transport transport, const std::string& method, 
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
   }
+}
 
-  if (method == "HEAD") {
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
+// One exchange on a configured handle. Every setting that differs between
+// requests is set here, so a reused handle carries nothing over but its
+// connections.
+HttpReply perform(CURL* handle, const std::string& method, const std::string& url, const HttpHeaders& headers,
+                  const std::optional<std::string>& body, std::chrono::milliseconds deadline) {
+  checkBuildable(method, url);
+  Exchange exchange;
+  exchange.handle = handle;
+  char errorText[CURL_ERROR_SIZE] = "";
+
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, deadline.count())));
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+
+  // Back to a plain GET first: it clears the body and HEAD settings of the
+  // handle's previous request.
+  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method == "GET" || method == "HEAD" ? nullptr : method.c_str());
+  if (method == "HEAD") curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
   if (body) {
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
@@ -138,6 +134,7 @@ HttpReply perform(CURL* handle, Transport transport, const std::string& method, 
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
   if (rc == CURLE_OK || (exchange.headComplete && status >= 200)) {
     return HttpReply{static_cast<int>(status), std::move(exchange.body)};
   }
@@ -153,6 +150,7 @@ HttpReply perform(CURL* handle, Transport transport, const std::string& method, 
 // reusing one warm connection.
 class HandlePool {
  public:
+  explicit HandlePool(Transport transport) : transport_(transport) {}
   ~HandlePool() {
     for (CURL* handle : idle_) curl_easy_cleanup(handle);
   }
@@ -167,6 +165,7 @@ class HandlePool {
     }
     CURL* handle = curl_easy_init();
     if (!handle) throw ExchangeFailed("starting an HTTP exchange: out of memory");
+    configure(handle, transport_);
     return handle;
   }
   void give(CURL* handle) {
@@ -175,6 +174,7 @@ class HandlePool {
   }
 
  private:
+  const Transport transport_;
   std::mutex mu_;
   std::vector<CURL*> idle_;
 };
@@ -189,11 +189,11 @@ class LeagueHttpClient final : public HttpClient {
       CURL* handle;
       ~GiveBack() { pool.give(handle); }
     } giveBack{pool_, handle};
-    return perform(handle, Transport::league, method, url, headers, body, deadline);
+    return perform(handle, method, url, headers, body, deadline);
   }
 
  private:
-  HandlePool pool_;
+  HandlePool pool_{Transport::league};
 };
 
 class WebHttpClient final : public HttpClient {
@@ -202,7 +202,8 @@ class WebHttpClient final : public HttpClient {
                  const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle) throw ExchangeFailed("starting an HTTP exchange: out of memory");
-    return perform(handle.get(), Transport::web, method, url, headers, body, deadline);
+    configure(handle.get(), Transport::web);
+    return perform(handle.get(), method, url, headers, body, deadline);
   }
 };
 

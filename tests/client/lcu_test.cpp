@@ -270,30 +270,50 @@ TEST(Lcu, NoClientFoundMeansNotRunningWithoutARequest) {
   EXPECT_THROW(league.lcu("GET", "/lol-gameflow/v1/gameflow-phase"), LeagueNotRunning);
 }
 
-// The exact request on the wire, through a plain-HTTP mock base URL.
+// The exact requests on the wire, through a plain-HTTP mock base URL. They
+// run in this order on one reused connection, so a request that inherited
+// anything from the one before would show it.
 TEST(Lcu, SendsOnlyItsOwnHeadersToAPlainHttpMockClient) {
   CaptureServer server("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
   auto league = client::makeLeagueClient(server.url());
-  EXPECT_EQ(league->lcu("POST", "/lol-matchmaking/v1/ready-check/accept").status, 204);
-  EXPECT_EQ(league->lcu("PATCH", "/lol-champ-select/v1/session/actions/5", json{{"completed", true}, {"championId", 84}})
-                .status,
-            204);
+  struct Case {
+    const char* method;
+    const char* path;
+    std::optional<json> body;
+    const char* sentBody;  // nullptr: no body and no Content-Type
+  };
+  const Case cases[] = {
+      {"POST", "/lol-matchmaking/v1/ready-check/accept", std::nullopt, nullptr},
+      {"PATCH", "/lol-champ-select/v1/session/actions/5", json{{"completed", true}, {"championId", 84}},
+       R"({"championId":84,"completed":true})"},
+      {"GET", "/lol-champ-select/v1/session", std::nullopt, nullptr},
+      {"PUT", "/lol-perks/v1/currentpage", json(7), "7"},
+      {"DELETE", "/lol-perks/v1/pages/7", std::nullopt, nullptr},
+      {"POST", "/lol-champ-select/v1/session/actions/5/complete", json(nullptr), nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(league->lcu(c.method, c.path, c.body).status, 204);
 
   auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  std::string authorization = "Authorization: " + client::basicAuthorization(client::Discovery::mockPassword) + "\r\n";
-  const std::string& post = requests[0];
-  EXPECT_TRUE(post.starts_with("POST /lol-matchmaking/v1/ready-check/accept HTTP/1.1\r\n")) << post;
-  EXPECT_NE(post.find(authorization), std::string::npos) << post;
-  EXPECT_NE(post.find("\r\nAccept: application/json\r\n"), std::string::npos) << post;
-  EXPECT_EQ(post.find("Content-Type"), std::string::npos) << post;
-  EXPECT_TRUE(post.ends_with("\r\n\r\n")) << "no body: " << post;
-
-  const std::string& patch = requests[1];
-  EXPECT_TRUE(patch.starts_with("PATCH /lol-champ-select/v1/session/actions/5 HTTP/1.1\r\n")) << patch;
-  EXPECT_NE(patch.find(authorization), std::string::npos) << patch;
-  EXPECT_NE(patch.find("\r\nContent-Type: application/json\r\n"), std::string::npos) << patch;
-  EXPECT_TRUE(patch.ends_with("\r\n\r\n{\"championId\":84,\"completed\":true}")) << patch;
+  ASSERT_EQ(requests.size(), std::size(cases));
+  std::string authorization = "\r\nAuthorization: " + client::basicAuthorization(client::Discovery::mockPassword) + "\r\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string& request = requests[i];
+    SCOPED_TRACE(request);
+    EXPECT_TRUE(request.starts_with(std::string(c.method) + " " + c.path + " HTTP/1.1\r\n"));
+    EXPECT_NE(request.find(authorization), std::string::npos);
+    EXPECT_NE(request.find("\r\nAccept: application/json\r\n"), std::string::npos);
+    if (c.sentBody) {
+      EXPECT_NE(request.find("\r\nContent-Type: application/json\r\n"), std::string::npos);
+      EXPECT_TRUE(request.ends_with(std::string("\r\n\r\n") + c.sentBody));
+    } else {
+      EXPECT_EQ(request.find("Content-Type"), std::string::npos);
+      EXPECT_TRUE(request.ends_with("\r\n\r\n")) << "no body";
+    }
+    if (std::string_view(c.method) == "GET" || std::string_view(c.method) == "DELETE") {
+      EXPECT_EQ(request.find("Content-Length"), std::string::npos);
+    }
+  }
 }
 
 TEST(Lcu, ABodyCutShortByTheDeadlineKeepsTheStatusAndWhatArrived) {
