@@ -13,6 +13,7 @@ struct NewerCase {
   const char* b;
   bool newer;
 };
+void PrintTo(const NewerCase& c, std::ostream* out) { *out << c.a << " vs " << c.b; }
 
 class VersionNewer : public testing::TestWithParam<NewerCase> {};
 

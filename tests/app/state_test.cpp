@@ -9,6 +9,7 @@ struct PhaseCase {
   json expected;                                      // members that must match
   std::vector<std::string> absent;
 };
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
 
 class StateOverHttp : public MatchFlow, public testing::WithParamInterface<PhaseCase> {};
 

@@ -32,6 +32,7 @@ struct ChampionCase {
   const char* refusal;                    // "<status> <message>"
   std::vector<std::string> writes;        // "METHOD path body"
 };
+void PrintTo(const ChampionCase& c, std::ostream* out) { *out << c.name; }
 
 class ApiChampion : public testing::TestWithParam<ChampionCase> {};
 

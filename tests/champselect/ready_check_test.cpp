@@ -18,6 +18,7 @@ struct PassCase {
   const char* readyCheck;
   bool accepts;
 };
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
 
 class AutoAcceptPass : public testing::TestWithParam<PassCase> {};
 

@@ -12,6 +12,7 @@ struct MyActionCase {
   const char* session;
   std::int64_t expectedId;  // -1: no action
 };
+void PrintTo(const MyActionCase& c, std::ostream* out) { *out << c.name; }
 
 class MyActionTable : public testing::TestWithParam<MyActionCase> {};
 
@@ -65,6 +66,7 @@ struct RunningCase {
   json session;
   bool running;
 };
+void PrintTo(const RunningCase& c, std::ostream* out) { *out << c.name; }
 
 class RunningTable : public testing::TestWithParam<RunningCase> {};
 

@@ -26,6 +26,7 @@ struct StateCase {
   std::vector<std::string> absent;  // members that must be missing
   std::vector<std::string> calls;
 };
+void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
 
 class StateTable : public testing::TestWithParam<StateCase> {};
 

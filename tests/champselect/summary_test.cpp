@@ -31,6 +31,7 @@ struct SummaryCase {
   const char* session;
   const char* expected;
 };
+void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
 
 class SummaryTable : public Summary, public testing::WithParamInterface<SummaryCase> {};
 
