@@ -35,7 +35,8 @@ double percentile(std::vector<double> values, double share) {
 }  // namespace
 
 int main() {
-  SimProcess sim;
+  auto simProcess = std::make_unique<SimProcess>();
+  SimProcess& sim = *simProcess;
   setenv("LOL_PATH", sim.folder().c_str(), 1);
 
   // The loops hold on to the state for the life of the process.
@@ -56,7 +57,8 @@ int main() {
     auto armed = server.post("/api/champion/arm", R"({"championId":157})");
     if (armed.status != 200 || armed.json().value("armed", false) != true) {
       std::fprintf(stderr, "arming failed: %s\n", armed.body.c_str());
-      return 1;
+      simProcess.reset();
+      std::quick_exit(1);
     }
     // Start the turn at a moment unrelated to the loop's rhythm.
     std::this_thread::sleep_for(std::chrono::milliseconds(37 * turn % 400));
@@ -65,7 +67,8 @@ int main() {
     while (!lockInArrived(sim, actionPath)) {
       if (Clock::now() - started > 5s) {
         std::fprintf(stderr, "turn %d: no lock-in within 5 s\n", turn);
-        return 1;
+        simProcess.reset();
+        std::quick_exit(1);
       }
       std::this_thread::sleep_for(1ms);
     }
@@ -76,5 +79,6 @@ int main() {
               *std::max_element(reactions.begin(), reactions.end()));
   std::printf("target p99 at most 500 ms: %s\n", p99 <= 500 ? "MET" : "NOT MET");
   std::fflush(stdout);
+  simProcess.reset();  // ends the simulator; quick_exit below runs no destructors
   std::quick_exit(0);  // the loops never end
 }
