@@ -47,8 +47,8 @@ class HttpClient {
 
 // Throws RequestNotBuilt unless `method` is an HTTP token, as both backends need.
 void requireValidMethod(const std::string& method);
-// Header names compare without regard to case.
-bool sameHeaderName(std::string_view a, std::string_view b);
+// ASCII text compared without regard to case, as header names and URL schemes are.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // The League client's transport, shared by every thread: keep-alive
 // connections are reused, the self-signed certificate and host name are not

@@ -19,7 +19,7 @@ void initCurlOnce() {
 enum class Transport { league, web };
 
 bool hasHeader(const HttpHeaders& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return sameHeaderName(h.first, name); });
+  return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return equalsIgnoringCase(h.first, name); });
 }
 
 // Refuses what cannot become a request before anything is sent: a method
@@ -28,7 +28,7 @@ bool hasHeader(const HttpHeaders& headers, std::string_view name) {
 void checkBuildable(const std::string& method, const std::string& url) {
   requireValidMethod(method);
   auto hasScheme = [&url](std::string_view scheme) {
-    return url.size() > scheme.size() && sameHeaderName(std::string_view(url).substr(0, scheme.size()), scheme);
+    return url.size() > scheme.size() && equalsIgnoringCase(std::string_view(url).substr(0, scheme.size()), scheme);
   };
   if (!hasScheme("http://") && !hasScheme("https://")) {
     throw RequestNotBuilt("building the request for \"" + url + "\": the URL is not http or https");
