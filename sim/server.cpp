@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <condition_variable>
+#include <list>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -72,6 +73,26 @@ struct SimServer::Impl {
   std::condition_variable connectionsDone;
   std::set<int> openSockets;  // native handles of live connections
   std::size_t running = 0;    // connection threads still running
+  // Connection threads are joined, not detached: a thread's last work (the
+  // TLS library's per-thread cleanup) happens after its function returns,
+  // and must be over before the process exits.
+  std::list<std::thread> threads;
+  std::vector<std::thread::id> finished;
+
+  // Joins the threads that have finished serving.
+  void reapFinished() {
+    std::list<std::thread> done;
+    {
+      std::lock_guard lock(connectionsMu);
+      for (auto id : finished) {
+        auto found =
+            std::find_if(threads.begin(), threads.end(), [&](const std::thread& t) { return t.get_id() == id; });
+        if (found != threads.end()) done.splice(done.end(), threads, found);
+      }
+      finished.clear();
+    }
+    for (auto& thread : done) thread.join();
+  }
 
   void acceptLoop(const std::shared_ptr<Impl>& self) {
     while (!stopping) {
@@ -84,16 +105,16 @@ struct SimServer::Impl {
         continue;
       }
       if (events.connectionAccepted) events.connectionAccepted();
-      {
-        std::lock_guard lock(connectionsMu);
-        ++running;
-      }
-      std::thread([self, context = std::move(context), socket = std::move(socket)]() mutable {
+      reapFinished();
+      std::lock_guard lock(connectionsMu);
+      ++running;
+      threads.emplace_back([self, context = std::move(context), socket = std::move(socket)]() mutable {
         self->serveConnection(*context, std::move(socket));
         std::lock_guard lock(self->connectionsMu);
+        self->finished.push_back(std::this_thread::get_id());
         --self->running;
         self->connectionsDone.notify_all();
-      }).detach();
+      });
     }
   }
 
@@ -215,7 +236,19 @@ bool SimServer::stop() {
   if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
   impl_->dropAll();
   std::unique_lock lock(impl_->connectionsMu);
-  return impl_->connectionsDone.wait_for(lock, std::chrono::seconds(2), [&] { return impl_->running == 0; });
+  bool quiet = impl_->connectionsDone.wait_for(lock, std::chrono::seconds(2), [&] { return impl_->running == 0; });
+  std::list<std::thread> threads = std::move(impl_->threads);
+  impl_->threads.clear();
+  lock.unlock();
+  for (auto& thread : threads) {
+    // A thread still stuck in a handler is left behind; the caller leaves the process then.
+    if (quiet) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
+  }
+  return quiet;
 }
 
 }  // namespace sim
