@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "client/http_client.h"
+#include "platform/windows_text.h"
 
 namespace client {
 
@@ -18,13 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+using platform::widen;
 
 // Wine's WinHTTP has no message table, so the usual codes are named here.
 const char* knownMessage(DWORD code) {

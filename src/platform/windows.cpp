@@ -1,6 +1,7 @@
 // The platform layer on Windows. Text crosses this boundary as UTF-8; the
 // wide-character API is used underneath so that non-ASCII folders work.
 #include "platform/platform.h"
+#include "platform/windows_text.h"
 
 #include <windows.h>
 #include <bcrypt.h>
@@ -14,7 +15,6 @@
 
 namespace platform {
 
-namespace {
 std::wstring widen(const std::string& text) {
   if (text.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -31,6 +31,7 @@ std::string narrow(const std::wstring& text) {
   return out;
 }
 
+namespace {
 class Handle {
  public:
   explicit Handle(HANDLE h = nullptr) : h_(h) {}
