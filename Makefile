@@ -4,6 +4,10 @@
 
 JOBS ?= 2
 
+# Let ccache reuse objects across clones of the repository (CI builds a fresh one).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 all: build
 
 deps:
