@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/pickwire_server.h"
-#include "app/sim_process.h"
 #include "client/league_client.h"
+#include "common/sim_process.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -37,6 +37,7 @@ double percentile(std::vector<double> values, double share) {
 int main() {
   auto simProcess = std::make_unique<SimProcess>();
   SimProcess& sim = *simProcess;
+  sim.requireReady();
   setenv("LOL_PATH", sim.folder().c_str(), 1);
 
   // The loops hold on to the state for the life of the process.

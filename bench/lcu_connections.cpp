@@ -8,11 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/sim_process.h"
 #include "client/league_client.h"
+#include "common/sim_process.h"
 
 int main() {
   SimProcess sim;
+  sim.requireReady();
   setenv("LOL_PATH", sim.folder().c_str(), 1);
   auto league = client::makeLeagueClient("");
 

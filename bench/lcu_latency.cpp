@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/sim_process.h"
 #include "client/discovery.h"
 #include "client/league_client.h"
+#include "common/sim_process.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -76,6 +76,7 @@ double mean(const std::vector<double>& values) {
 
 int main() {
   SimProcess sim;
+  sim.requireReady();
   setenv("LOL_PATH", sim.folder().c_str(), 1);
   auto league = client::makeLeagueClient("");
 

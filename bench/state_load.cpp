@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "app/sim_process.h"
 #include "common/child_process.h"
 #include "common/http_client.h"
+#include "common/sim_process.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -64,6 +64,7 @@ long statusKb(pid_t pid, const std::string& name) {
 
 int main() {
   SimProcess sim;
+  sim.requireReady();
   TempDir data;
   std::string port = freeLoopbackPort();
   // Every address the program could reach points at the simulator on this machine.

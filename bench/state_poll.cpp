@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/pickwire_server.h"
-#include "app/sim_process.h"
 #include "client/league_client.h"
+#include "common/sim_process.h"
 #include "support/base64.h"
 
 using Clock = std::chrono::steady_clock;
@@ -81,6 +81,7 @@ double median(std::vector<double> values) {
 int main() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   SimProcess sim;
+  sim.requireReady();
   setenv("LOL_PATH", sim.folder().c_str(), 1);
   sim.control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
 

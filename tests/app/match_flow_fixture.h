@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "client/league_client.h"
+#include "common/sim_process.h"
 #include "pickwire_server.h"
-#include "sim_process.h"
 
 // A loopback port where nothing listens.
 inline constexpr const char* unreachableURL = "http://127.0.0.1:1";
@@ -27,6 +27,7 @@ class MatchFlow : public testing::Test {
 
   static void SetUpTestSuite() {
     sim = new SimProcess();
+    sim->requireReady();
     setenv("LOL_PATH", sim->folder().c_str(), 1);
     app = new App;
     app->pins = std::make_unique<PinGuard>(PickwireServer::pin);

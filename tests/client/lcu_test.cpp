@@ -7,7 +7,7 @@
 #include "capture_server.h"
 #include "client/league_client.h"
 #include "common/child_process.h"
-#include "league_sim.h"
+#include "common/sim_process.h"
 #include "platform/platform.h"
 #include "support/errors.h"
 
@@ -57,7 +57,7 @@ class ProxyEnvironment {
 class LcuAgainstSim : public testing::Test {
  protected:
   TempDir dir;
-  std::unique_ptr<LeagueSim> sim;
+  std::unique_ptr<SimProcess> sim;
   FolderDiscovery finder{dir.path()};
   std::shared_ptr<LeagueClient> league;
 
@@ -68,8 +68,8 @@ class LcuAgainstSim : public testing::Test {
   }
 
   void startSim(const std::vector<std::string>& args = {}) {
-    sim = std::make_unique<LeagueSim>(dir.path(), args);
-    ASSERT_TRUE(sim->started()) << "the simulator did not start: " << sim->startupOutput();
+    sim = std::make_unique<SimProcess>(dir.path(), args);
+    ASSERT_TRUE(sim->ready()) << "the simulator did not start: " << sim->readyLine();
   }
 
   std::string simPassword() const {
@@ -328,12 +328,12 @@ TEST(Lcu, ABodyCutShortByTheDeadlineKeepsTheStatusAndWhatArrived) {
 class FetchJson : public testing::Test {
  protected:
   TempDir dir;
-  LeagueSim sim{dir.path()};
+  SimProcess sim{dir.path()};
   std::shared_ptr<client::WebJson> web = client::makeWebJson();
 };
 
 TEST_F(FetchJson, ReturnsTheFirstJsonValueOfA200Answer) {
-  ASSERT_TRUE(sim.started()) << sim.startupOutput();
+  ASSERT_TRUE(sim.ready()) << sim.readyLine();
   json versions = web->fetchJSON(sim.webURL() + "/api/versions.json");
   ASSERT_TRUE(versions.is_array());
   ASSERT_FALSE(versions.empty());
@@ -355,7 +355,7 @@ TEST_F(FetchJson, ReturnsTheFirstJsonValueOfA200Answer) {
 }
 
 TEST_F(FetchJson, FailsOnAnyOtherStatusOnBodiesThatAreNotJsonAndOnTransportErrors) {
-  ASSERT_TRUE(sim.started()) << sim.startupOutput();
+  ASSERT_TRUE(sim.ready()) << sim.readyLine();
   struct Case {
     int status;
     std::string rawBody;
@@ -384,7 +384,7 @@ TEST_F(FetchJson, FailsOnAnyOtherStatusOnBodiesThatAreNotJsonAndOnTransportError
 }
 
 TEST_F(FetchJson, ChecksCertificatesAndUsesTheEnvironmentsProxy) {
-  ASSERT_TRUE(sim.started()) << sim.startupOutput();
+  ASSERT_TRUE(sim.ready()) << sim.readyLine();
   // The League client port has a self-signed certificate: the web transport refuses it.
   EXPECT_THROW(web->fetchJSON(sim.lcuURL() + "/sim/stats"), client::ExchangeFailed);
 

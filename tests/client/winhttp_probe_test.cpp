@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "client/discovery.h"
-#include "league_sim.h"
+#include "common/sim_process.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,8 +41,8 @@ TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
   if (!std::filesystem::exists(probe)) GTEST_SKIP() << probe << " is not built (cmake --preset windows)";
 
   TempDir dir;
-  LeagueSim sim(dir.path());
-  ASSERT_TRUE(sim.started()) << sim.startupOutput();
+  SimProcess sim(dir.path());
+  ASSERT_TRUE(sim.ready()) << sim.readyLine();
   auto credentials = client::parseLockfile(platform::readFile(dir.file("lockfile")).value_or(""));
   ASSERT_TRUE(credentials);
   std::string authorization = client::basicAuthorization(credentials->password);

@@ -8,6 +8,7 @@
 
 #include "common/child_process.h"
 #include "common/http_client.h"
+#include "common/sim_process.h"
 #include "platform/platform.h"
 
 namespace {
@@ -58,38 +59,14 @@ TEST(WindowsBuild, ServesTheBannerAddressAndGuardsTheApiUnderWine) {
 
 namespace {
 
-// The simulated League client in a folder of its own, on a fixed port so a
-// restarted one is the same client to Pickwire.
-class Simulator {
- public:
-  Simulator(const std::string& folder, const std::string& port)
-      : process_(buildPath("pickwire-lcu-sim"), {"--dir", folder, "--port", port}) {
-    ready_ = process_.readUntil(" ready ", 20s).find(" ready ") != std::string::npos;
-  }
-  bool ready() const { return ready_; }
-  void setPhase(const std::string& phase, const std::string& webPort) {
-    TestHttp http;
-    std::string body = R"({"phase":")" + phase + R"("})";
-    http.post("http://127.0.0.1:" + webPort + "/sim/phase", body);
-  }
-  std::string webPort() const {
-    std::smatch match;
-    std::string out = process_.output();
-    return std::regex_search(out, match, std::regex("web=http://127\\.0\\.0\\.1:(\\d+)")) ? match[1].str() : "";
-  }
-
- private:
-  ChildProcess process_;
-  bool ready_ = false;
-};
-
 TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
   if (wineProgram().empty() || !std::filesystem::exists(windowsExe())) GTEST_SKIP() << "no Wine or no Windows build";
   TempDir temp;
   std::string simPort = std::to_string(40000 + getpid() % 20000);
-  auto sim = std::make_unique<Simulator>(temp.file("league"), simPort);
-  ASSERT_TRUE(sim->ready());
-  sim->setPhase("Lobby", sim->webPort());
+  // On a fixed port, so a restarted simulator is the same client to Pickwire.
+  auto sim = std::make_unique<SimProcess>(temp.file("league"), std::vector<std::string>{"--port", simPort});
+  ASSERT_TRUE(sim->ready()) << sim->readyLine();
+  sim->control("POST", "/sim/phase", {{"phase", "Lobby"}});
 
   std::string port = std::to_string(20000 + (getpid() + 7) % 20000);
   ChildProcess pickwire(wineProgram(), {windowsExe()},
@@ -123,9 +100,9 @@ TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
   auto offline = waitForPhase("Offline", false);
   EXPECT_EQ(offline["phase"], "Offline") << offline.dump();
 
-  sim = std::make_unique<Simulator>(temp.file("league"), simPort);
-  ASSERT_TRUE(sim->ready());
-  sim->setPhase("Matchmaking", sim->webPort());
+  sim = std::make_unique<SimProcess>(temp.file("league"), std::vector<std::string>{"--port", simPort});
+  ASSERT_TRUE(sim->ready()) << sim->readyLine();
+  sim->control("POST", "/sim/phase", {{"phase", "Matchmaking"}});
   auto again = waitForPhase("Matchmaking", true);
   EXPECT_EQ(again["phase"], "Matchmaking") << again.dump();
 }

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "sim/sim_process.h"
+#include "common/sim_process.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -22,12 +22,12 @@ TEST_F(SimControl, OneTlsHandshakeServesManyKeepAliveRequests) {
 }
 
 TEST_F(SimControl, DropClosesLeagueConnectionsEvenInTheMiddleOfARequest) {
-  sim.control("/sim/override", {{"method", "GET"}, {"path", "/lol-gameflow/v1/session"}, {"delayMs", 3000}});
+  sim.post("/sim/override", {{"method", "GET"}, {"path", "/lol-gameflow/v1/session"}, {"delayMs", 3000}});
   TestResponse dropped;
   auto start = std::chrono::steady_clock::now();
   std::thread caller([&] { dropped = sim.lcu("GET", "/lol-gameflow/v1/session"); });
   std::this_thread::sleep_for(300ms);
-  sim.control("/sim/drop");
+  sim.post("/sim/drop");
   caller.join();
   EXPECT_EQ(dropped.status, 0) << "the request must die with its connection";
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
@@ -67,8 +67,8 @@ TEST_F(SimControl, OverridesAnswerInPlaceOfTheClientInOrderAndForTheirCount) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
-    sim.control("/sim/override/clear");
-    for (const auto& entry : step.overrides) sim.control("/sim/override", entry);
+    sim.post("/sim/override/clear");
+    for (const auto& entry : step.overrides) sim.post("/sim/override", entry);
     for (const auto& [status, body] : step.answers) {
       TestResponse response = sim.lcu("GET", phase + step.query);
       EXPECT_EQ(response.status, status);
@@ -76,19 +76,19 @@ TEST_F(SimControl, OverridesAnswerInPlaceOfTheClientInOrderAndForTheirCount) {
     }
   }
 
-  sim.control("/sim/override/clear");
-  sim.control("/sim/override", {{"path", phase}, {"delayMs", 400}, {"times", 1}});
+  sim.post("/sim/override/clear");
+  sim.post("/sim/override", {{"path", phase}, {"delayMs", 400}, {"times", 1}});
   auto start = std::chrono::steady_clock::now();
   TestResponse delayed = sim.lcu("GET", phase);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
   EXPECT_EQ(delayed.body, "\"None\"") << "a delay alone keeps the normal answer";
 
   // Left in place: a GET that dies unanswered on a reused connection is retried once by the client.
-  sim.control("/sim/override", {{"path", phase}, {"close", true}});
+  sim.post("/sim/override", {{"path", phase}, {"close", true}});
   EXPECT_EQ(sim.lcu("GET", phase).status, 0) << "closed without an answer";
-  sim.control("/sim/override/clear");
+  sim.post("/sim/override/clear");
 
-  sim.control("/sim/override", {{"method", "GET"}, {"path", "/api/versions.json"}, {"status", 503}, {"times", 1}});
+  sim.post("/sim/override", {{"method", "GET"}, {"path", "/api/versions.json"}, {"status", 503}, {"times", 1}});
   EXPECT_EQ(sim.web("GET", "/api/versions.json").status, 503) << "the web port takes overrides too";
   EXPECT_EQ(sim.web("GET", "/api/versions.json").status, 200);
 
@@ -139,16 +139,16 @@ TEST_F(SimControl, ASessionIsReplacedVerbatimAndResetForgetsEverything) {
                   {"actions", json::array({json::array({{{"id", 1}, {"type", "vote"}}})})},
                   {"bigSpell", 18446744073709551615ull},
                   {"timer", {{"phase", "BAN_PICK"}, {"adjustedTimeLeftInPhase", 1234}}}};
-  sim.control("/sim/session", session);
+  sim.post("/sim/session", session);
   EXPECT_EQ(sim.lcuJson("/lol-gameflow/v1/gameflow-phase"), "ChampSelect");
   EXPECT_EQ(sim.lcuJson("/lol-champ-select/v1/session"), session);
 
-  sim.control("/sim/override", {{"path", "/lol-perks/v1/pages"}, {"status", 500}});
-  sim.control("/sim/manifest", {{"version", "9.9.9"}});
+  sim.post("/sim/override", {{"path", "/lol-perks/v1/pages"}, {"status", 500}});
+  sim.post("/sim/manifest", {{"version", "9.9.9"}});
   sim.lcu("POST", "/lol-matchmaking/v1/ready-check/accept");
   sim.web("POST", "/topic", "x");
 
-  sim.control("/sim/reset");
+  sim.post("/sim/reset");
   EXPECT_EQ(sim.stats(), json({{"connections", 0}, {"tlsHandshakes", 0}, {"requests", 0}}));
   EXPECT_EQ(sim.web("GET", "/sim/log").json(), json::array());
   EXPECT_EQ(sim.web("GET", "/sim/ntfy").json(), json::array());

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "sim/sim_process.h"
+#include "common/sim_process.h"
 
 using nlohmann::json;
 
@@ -159,14 +159,14 @@ TEST_F(SimData, RecommendedPagesComeInTheChosenShape) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shape);
-    sim.control("/sim/recommended", {{"shape", c.shape}});
+    sim.post("/sim/recommended", {{"shape", c.shape}});
     TestResponse response = sim.lcu("GET", path);
     EXPECT_EQ(response.status, c.status);
     EXPECT_TRUE(c.fits(response.json())) << response.body;
   }
   EXPECT_EQ(sim.web("POST", "/sim/recommended", {{"shape", "nope"}}).status, 400);
 
-  sim.control("/sim/recommended", {{"shape", "page"}});
+  sim.post("/sim/recommended", {{"shape", "page"}});
   json page = sim.lcuJson(path);
   page["name"] = "Pickwire";
   TestResponse written = sim.lcu("POST", "/lol-perks/v1/pages", &page);
@@ -195,7 +195,7 @@ TEST_F(SimData, NtfyPublishesAreAnsweredLikeNtfyAndRecorded) {
   EXPECT_EQ(records[0]["headers"]["tags"], "video_game");
 
   EXPECT_EQ(sim.web("GET", "/version.json").json(), json({{"version", "1.1.1"}}));
-  sim.control("/sim/manifest", {{"version", "1.2.0"}});
+  sim.post("/sim/manifest", {{"version", "1.2.0"}});
   EXPECT_EQ(sim.web("GET", "/version.json").json(), json({{"version", "1.2.0"}}));
 }
 

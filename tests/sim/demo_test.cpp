@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "sim/sim_process.h"
+#include "common/sim_process.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;

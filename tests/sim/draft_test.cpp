@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "sim/sim_process.h"
+#include "common/sim_process.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -17,7 +17,7 @@ class SimGame : public testing::Test {
   void SetUp() override { ASSERT_TRUE(sim.ready()) << sim.readyLine(); }
 
   json session() { return sim.lcuJson("/lol-champ-select/v1/session"); }
-  json advance() { return sim.control("/sim/advance"); }
+  json advance() { return sim.post("/sim/advance"); }
   long patch(int actionId, const json& body) {
     return sim.lcu("PATCH", "/lol-champ-select/v1/session/actions/" + std::to_string(actionId), &body).status;
   }
@@ -64,7 +64,7 @@ TEST_F(SimGame, OutsideItsPhaseTheClientRefusesLikeTheRealOne) {
 }
 
 TEST_F(SimGame, AReadyCheckCountsUpAndTheOthersAcceptAfterThePlayer) {
-  sim.control("/sim/phase", {{"phase", "ReadyCheck"}});
+  sim.post("/sim/phase", {{"phase", "ReadyCheck"}});
   EXPECT_EQ(sim.lcuJson("/lol-gameflow/v1/gameflow-phase"), "ReadyCheck");
   json check = sim.lcuJson("/lol-matchmaking/v1/ready-check");
   EXPECT_EQ(check, json({{"declinerIds", json::array()},
@@ -89,19 +89,19 @@ TEST_F(SimGame, AReadyCheckCountsUpAndTheOthersAcceptAfterThePlayer) {
   EXPECT_GE(check["timer"].get<double>(), 1.0);
   EXPECT_EQ(sim.lcuJson("/lol-gameflow/v1/gameflow-phase"), "ReadyCheck") << "only a scenario moves the phase";
 
-  sim.control("/sim/ready-check", {{"playerResponse", "None"}, {"state", "InProgress"}, {"timer", nullptr}});
+  sim.post("/sim/ready-check", {{"playerResponse", "None"}, {"state", "InProgress"}, {"timer", nullptr}});
   check = sim.lcuJson("/lol-matchmaking/v1/ready-check");
   EXPECT_EQ(check["playerResponse"], "None");
   EXPECT_FALSE(check.contains("timer")) << "a member set to null is removed";
 
-  sim.control("/sim/phase", {{"phase", "ReadyCheck"}});
+  sim.post("/sim/phase", {{"phase", "ReadyCheck"}});
   check = sim.lcuJson("/lol-matchmaking/v1/ready-check");
   EXPECT_EQ(check["playerResponse"], "None") << "a fresh check";
   EXPECT_EQ(check["timer"], 0.0);
 }
 
 TEST_F(SimGame, ARankedDraftGoesThroughPlanningTenBansTheRevealAndSixPickTurns) {
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}});
   json s = session();
   EXPECT_EQ(s["localPlayerCellId"], 2);
   std::vector<int> mine, theirs, groupSizes;
@@ -183,7 +183,7 @@ TEST_F(SimGame, ARankedDraftGoesThroughPlanningTenBansTheRevealAndSixPickTurns) 
 }
 
 TEST_F(SimGame, ThePlayerHoversAndLocksOnlyTheirOwnActionDuringTheirTurn) {
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}});
   struct Request {
     const char* what;
     int actionId;
@@ -250,7 +250,7 @@ TEST_F(SimGame, ThePlayerHoversAndLocksOnlyTheirOwnActionDuringTheirTurn) {
 }
 
 TEST_F(SimGame, ALockThatEndsItsGroupStartsTheNextTurnAndAdvanceCompletesAHover) {
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}, {"localCell", 0}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}, {"localCell", 0}});
   for (int i = 0; i < 3; ++i) advance();  // planning, bans, reveal
   ASSERT_TRUE(actionWithId(session(), 10)["isInProgress"]) << "cell 0 picks first, alone";
   const int champion = sim.lcuJson("/lol-champ-select/v1/pickable-champion-ids").front();
@@ -259,7 +259,7 @@ TEST_F(SimGame, ALockThatEndsItsGroupStartsTheNextTurnAndAdvanceCompletesAHover)
   EXPECT_TRUE(actionWithId(s, 11)["isInProgress"]);
   EXPECT_TRUE(actionWithId(s, 12)["isInProgress"]);
 
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}, {"localCell", 0}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}, {"localCell", 0}});
   for (int i = 0; i < 3; ++i) advance();
   EXPECT_EQ(patch(10, {{"championId", champion}}), 204);
   s = advance();
@@ -268,7 +268,7 @@ TEST_F(SimGame, ALockThatEndsItsGroupStartsTheNextTurnAndAdvanceCompletesAHover)
 }
 
 TEST_F(SimGame, AramAndCustomGamesHaveTheShapesOfTheRealClient) {
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}, {"queue", "aram"}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}, {"queue", "aram"}});
   json s = session();
   EXPECT_EQ(s["actions"], json::array());
   EXPECT_EQ(s["timer"]["phase"], "FINALIZATION");
@@ -277,7 +277,7 @@ TEST_F(SimGame, AramAndCustomGamesHaveTheShapesOfTheRealClient) {
   EXPECT_EQ(sim.lcuJson("/lol-gameflow/v1/session")["gameData"]["queue"]["gameMode"], "ARAM");
   EXPECT_EQ(advance()["actions"], json::array());
 
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}, {"queue", "custom"}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}, {"queue", "custom"}});
   s = session();
   ASSERT_EQ(s["actions"].size(), 1u);
   int done = 0;
@@ -298,7 +298,7 @@ TEST_F(SimGame, AramAndCustomGamesHaveTheShapesOfTheRealClient) {
   EXPECT_EQ(queue["description"], "");
   EXPECT_EQ(queue["gameMode"], "CLASSIC");
 
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}});
   EXPECT_EQ(sim.lcuJson("/lol-gameflow/v1/session")["gameData"]["queue"]["description"], "Ranked Solo/Duo");
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/sim_process.h"
+#include "common/sim_process.h"
 
 using nlohmann::json;
 
@@ -50,7 +50,7 @@ TEST_F(SimRealShapes, SessionsHaveTheMembersOfTheRealOnesInEachQueue) {
     SCOPED_TRACE(c.file);
     auto real = capture(c.file);
     ASSERT_TRUE(real);
-    sim.control("/sim/phase", {{"phase", "ChampSelect"}, {"queue", c.queue}});
+    sim.post("/sim/phase", {{"phase", "ChampSelect"}, {"queue", c.queue}});
     json ours = sim.lcuJson("/lol-champ-select/v1/session");
     // Fields that come and go between client versions.
     std::vector<std::string> missing = missingKeys(*real, ours);
@@ -91,7 +91,7 @@ TEST_F(SimRealShapes, SmallAnswersMatchTheRealOnes) {
   json ours404 = sim.lcuJson("/lol-champ-select/v1/session");
   EXPECT_EQ(ours404, *notFound);
 
-  sim.control("/sim/phase", {{"phase", "ReadyCheck"}});
+  sim.post("/sim/phase", {{"phase", "ReadyCheck"}});
   auto check = capture("matchmaking-ready-check-inprogress-none.json");
   ASSERT_TRUE(check);
   EXPECT_EQ(sim.lcuJson("/lol-matchmaking/v1/ready-check"), *check);
@@ -102,7 +102,7 @@ TEST_F(SimRealShapes, SmallAnswersMatchTheRealOnes) {
 
   auto flow = capture("gameflow-session-champselect-aram-2020.json");
   ASSERT_TRUE(flow);
-  sim.control("/sim/phase", {{"phase", "ChampSelect"}, {"queue", "aram"}});
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}, {"queue", "aram"}});
   json ourFlow = sim.lcuJson("/lol-gameflow/v1/session");
   EXPECT_EQ(missingKeys(*flow, ourFlow), std::vector<std::string>{});
   EXPECT_EQ(missingKeys((*flow)["gameData"], ourFlow["gameData"]), std::vector<std::string>{});

@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "sim/sim_process.h"
+#include "common/sim_process.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -41,7 +41,7 @@ TEST(SimStartup, TheReadyLineAndLockfileNameTheLeagueClientPortAndPassword) {
     ASSERT_TRUE(std::regex_match(sim.readyLine(), line, ready)) << sim.readyLine();
     EXPECT_EQ(line[1].str(), c.scheme);
 
-    std::string lockfile = readFile(sim.folder().file("lockfile"));
+    std::string lockfile = readFile(sim.folder() + "/lockfile");
     std::string password = c.password.empty() ? sim.password() : c.password;
     EXPECT_EQ(lockfile, "LeagueClient:" + std::to_string(sim.process().pid()) + ":" + line[2].str() + ":" + password +
                             ":" + c.scheme);
@@ -55,7 +55,7 @@ TEST(SimStartup, TheReadyLineAndLockfileNameTheLeagueClientPortAndPassword) {
 
     kill(sim.process().pid(), SIGTERM);
     EXPECT_EQ(sim.process().wait(5s), 0);
-    EXPECT_FALSE(std::filesystem::exists(sim.folder().file("lockfile")));
+    EXPECT_FALSE(std::filesystem::exists(sim.folder() + "/lockfile"));
     EXPECT_EQ(sim.process().output(), sim.readyLine()) << "nothing but the ready line";
   }
 }
@@ -80,10 +80,10 @@ TEST(SimStartup, LeagueClientPathsNeedRiotAndTheLockfilePasswordControlPathsNoth
   const Case cases[] = {
       {"no credentials", {}, "/lol-gameflow/v1/gameflow-phase", 401},
       {"wrong password",
-       {"Authorization: " + basicAuthorization("riot", "wrong")},
+       {"Authorization: " + SimProcess::basicAuthorization("riot", "wrong")},
        "/lol-gameflow/v1/gameflow-phase",
        401},
-      {"wrong user", {"Authorization: " + basicAuthorization("admin", sim.password())}, "/lol-perks/v1/pages", 401},
+      {"wrong user", {"Authorization: " + SimProcess::basicAuthorization("admin", sim.password())}, "/lol-perks/v1/pages", 401},
       {"right", {"Authorization: " + sim.authorization()}, "/lol-gameflow/v1/gameflow-phase", 200},
       {"control path", {}, "/sim/stats", 200},
   };
