@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/free_port.h"
 #include "platform/platform.h"
 
 using namespace std::chrono_literals;
@@ -80,18 +81,6 @@ double requestsPerSecond(unsigned short port, const std::string& request, int cl
   return done / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-unsigned short freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 long residentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -123,7 +112,7 @@ long cpuTicks(pid_t pid) {
 int main(int argc, char** argv) {
   int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 30;
   TempDir temp;
-  unsigned short port = freePort();
+  unsigned short port = freeLoopbackPort();
   auto started = Clock::now();
   ChildProcess pickwire(buildPath("pickwire"), {},
                         {{"PKW_PORT", std::to_string(port)}, {"PKW_DATA", temp.file("data")}, {"PKW_NO_BROWSER", "1"},
@@ -145,7 +134,7 @@ int main(int argc, char** argv) {
   std::string apiRequest = "GET /api/nope HTTP/1.1\r\nHost: bench\r\nX-Pin: " + pin + "\r\n\r\n";
 
   // nginx serving a small JSON file, as the yardstick of the same machine.
-  unsigned short nginxPort = freePort();
+  unsigned short nginxPort = freeLoopbackPort();
   std::filesystem::create_directories(temp.file("www"));
   std::ofstream(temp.file("www/small.json")) << R"({"error":"Not found"})";
   std::ofstream(temp.file("nginx.conf"))

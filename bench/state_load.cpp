@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/child_process.h"
+#include "common/free_port.h"
 #include "common/http_client.h"
 #include "common/sim_process.h"
 
@@ -21,18 +22,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string freeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
 
 // User plus system CPU time of a process, in seconds.
 double cpuSeconds(pid_t pid) {
@@ -66,7 +55,7 @@ int main() {
   SimProcess sim;
   sim.requireReady();
   TempDir data;
-  std::string port = freeLoopbackPort();
+  std::string port = std::to_string(freeLoopbackPort());
   // Every address the program could reach points at the simulator on this machine.
   ChildProcess program(buildPath("pickwire"), {},
                        {{"PKW_PORT", port},
