@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine64 wine
   curl nginx-light procps
+  clang libclang-rt-14-dev
+  libqrcodegencpp-dev zbar-tools icoutils
+  chromium nodejs
 )
 
 missing=()
