@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/loops.h"
 #include "app/pickwire_server.h"
 #include "client/league_client.h"
 #include "common/sim_process.h"
@@ -40,14 +41,13 @@ int main() {
   sim.requireReady();
   setenv("LOL_PATH", sim.folder().c_str(), 1);
 
-  // The loops hold on to the state for the life of the process.
-  auto* app = new App;
+  auto app = std::make_unique<App>();
   app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
   app->league = client::makeLeagueClient("");
   app->web = client::makeWebJson();
   app->config.versionURL = sim.webURL() + "/version.json";
-  startLoops(*app);
-  PickwireServer server(*app);
+  auto loops = std::make_unique<Loops>(*app);
+  auto server = std::make_unique<PickwireServer>(*app);
 
   const int turns = 50;
   const std::string actionPath = "/lol-champ-select/v1/session/actions/2";  // the ban of cell 2
@@ -55,11 +55,10 @@ int main() {
   for (int turn = 0; turn < turns; ++turn) {
     sim.control("POST", "/sim/reset");
     sim.control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
-    auto armed = server.post("/api/champion/arm", R"({"championId":157})");
+    auto armed = server->post("/api/champion/arm", R"({"championId":157})");
     if (armed.status != 200 || armed.json().value("armed", false) != true) {
       std::fprintf(stderr, "arming failed: %s\n", armed.body.c_str());
-      simProcess.reset();
-      std::quick_exit(1);
+      return 1;
     }
     // Start the turn at a moment unrelated to the loop's rhythm.
     std::this_thread::sleep_for(std::chrono::milliseconds(37 * turn % 400));
@@ -68,8 +67,7 @@ int main() {
     while (!lockInArrived(sim, actionPath)) {
       if (Clock::now() - started > 5s) {
         std::fprintf(stderr, "turn %d: no lock-in within 5 s\n", turn);
-        simProcess.reset();
-        std::quick_exit(1);
+        return 1;
       }
       std::this_thread::sleep_for(1ms);
     }
@@ -79,7 +77,5 @@ int main() {
   std::printf("armed lock-in reaction over %d turns: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", turns, p50, p99,
               *std::max_element(reactions.begin(), reactions.end()));
   std::printf("target p99 at most 500 ms: %s\n", p99 <= 500 ? "MET" : "NOT MET");
-  std::fflush(stdout);
-  simProcess.reset();  // ends the simulator; quick_exit below runs no destructors
-  std::quick_exit(0);  // the loops never end
+  return 0;
 }

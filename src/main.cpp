@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/app.h"
+#include "app/loops.h"
 #include "client/league_client.h"
-#include "host/app.h"
 #include "host/banner.h"
 #include "host/browser.h"
-#include "host/data_dir.h"
 #include "host/http_server.h"
 #include "host/network.h"
 #include "platform/platform.h"
@@ -20,7 +20,7 @@ int main() {
   app.pins = std::make_unique<PinGuard>(loadPin());
   app.league = client::makeLeagueClient(app.config.mockURL);
   app.web = client::makeWebJson();
-  startLoops(app);
+  Loops loops(app);
 
   Router router(apiRoutes(app), Pages{}, *app.pins);
   std::unique_ptr<HttpServer> server;
@@ -29,7 +29,9 @@ int main() {
   } catch (const std::exception&) {
     std::cout << portFailureText(app.config.listenPort) << std::flush;
     platform::waitForEnter();
-    return 1;
+    // Leave as the normal path does: the loops still use `app`.
+    std::fflush(nullptr);
+    std::_Exit(1);
   }
 
   std::cout << bannerText(lanIP(), app.config.listenPort, app.pins->serverPin()) << std::flush;
@@ -37,7 +39,7 @@ int main() {
 
   std::string error = server->serve();
   std::cout << "Server stopped: " << error << "\n" << std::flush;
-  // The loops never return; leave without waiting for them.
+  // Leave without waiting for the loops, which run for the life of the process.
   std::fflush(nullptr);
   std::_Exit(0);
 }

@@ -1,29 +1,19 @@
 #include "alerts/update_check.h"
 
-#include <charconv>
 #include <cstdint>
 #include <vector>
 
-#include "host/config.h"
+#include "support/product.h"
+#include "support/text.h"
 #include "support/json_read.h"
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const char* blanks = " \t\n\r\f\v";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // A whole decimal number with an optional sign; 0 for anything else.
 std::int64_t versionPart(std::string_view part) {
   part = trimmed(part);
-  if (part.starts_with('+')) part.remove_prefix(1);
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (part.empty() || error != std::errc() || end != part.data() + part.size()) return 0;
-  return value;
+  auto number = readLeadingInteger(part);
+  return number.length == part.size() ? number.value : 0;
 }
 
 std::vector<std::int64_t> firstThreeParts(std::string_view version) {

@@ -7,6 +7,7 @@
 #include "champselect/lcu_paths.h"
 #include "champselect/lower_case.h"
 #include "support/json_read.h"
+#include "support/text.h"
 
 namespace champselect {
 using namespace json_read;
@@ -30,15 +31,6 @@ const json& spellTable() {
 
 void to_json(nlohmann::ordered_json& out, const champ& entry) {
   out = nlohmann::ordered_json{{"id", entry.ID}, {"name", entry.Name}, {"img", entry.Img}};
-}
-
-std::int64_t leadingInteger(std::string_view text) {
-  bool plus = text.starts_with('+');
-  if (plus) text.remove_prefix(1);
-  if (plus && text.starts_with('-')) return 0;
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() ? value : 0;
 }
 
 void sortChamps(std::vector<champ>& champions) {
@@ -67,7 +59,7 @@ std::optional<std::pair<std::string, std::vector<champ>>> fromCdn(client::WebJso
   if (!data.is_object()) return std::nullopt;
   std::vector<champ> champions;
   for (const auto& [name, entry] : data.items()) {
-    champions.push_back(champ{leadingInteger(text(entry, "key")), text(entry, "name"), text(entry, "id") + ".png"});
+    champions.push_back(champ{readLeadingInteger(text(entry, "key")).value, text(entry, "name"), text(entry, "id") + ".png"});
   }
   return std::pair{versions[0].get<std::string>(), std::move(champions)};
 }

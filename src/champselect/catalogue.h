@@ -14,7 +14,7 @@
 
 #include "client/fetch_json.h"
 #include "client/lcu.h"
-#include "host/envelope.h"
+#include "support/answer.h"
 
 namespace champselect {
 
@@ -29,9 +29,6 @@ struct champ {
   bool operator==(const champ&) const = default;
 };
 void to_json(nlohmann::ordered_json& out, const champ& entry);
-
-// The signed decimal number that `text` starts with; 0 when it starts with none.
-std::int64_t leadingInteger(std::string_view text);
 
 // By name turned to lower case, compared byte by byte.
 void sortChamps(std::vector<champ>& champions);

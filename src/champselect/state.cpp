@@ -3,7 +3,7 @@
 #include "champselect/catalogue.h"
 #include "champselect/lcu_paths.h"
 #include "champselect/summary.h"
-#include "host/config.h"
+#include "support/product.h"
 #include "support/json_read.h"
 
 namespace champselect {

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "support/base64.h"
+#include "support/text.h"
 
 namespace client {
 
@@ -18,13 +19,6 @@ DiscoverySources platformSources() {
 }
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::vector<std::string_view> splitFields(std::string_view text) {
   std::vector<std::string_view> fields;
@@ -46,7 +40,7 @@ std::optional<std::string> firstGroup(const std::string& text, const std::regex&
 std::optional<Credentials> parseLockfile(std::string_view content) {
   // name:pid:port:password:protocol. The protocol is ignored: the client
   // always serves HTTPS.
-  auto fields = splitFields(trim(content));
+  auto fields = splitFields(trimmed(content));
   if (fields.size() < 5) return std::nullopt;
   return Credentials{std::string(fields[2]), std::string(fields[3])};
 }

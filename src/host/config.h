@@ -1,21 +1,9 @@
 #pragma once
-// The settings the program takes from its environment at start, and its fixed texts.
+// The settings the program takes from its environment at start.
 #include <functional>
 #include <string>
 
-inline constexpr const char* appVersion = "1.1.1";
-
-inline constexpr const char* legalNotice =
-    "Pickwire is not endorsed by Riot Games and does not reflect the views or opinions of Riot Games "
-    "or anyone officially involved in producing or managing Riot Games properties. Riot Games and all "
-    "associated properties are trademarks or registered trademarks of Riot Games, Inc.";
-
-// The maker's web site: the version manifest and the download page live there.
-inline constexpr const char* makerSite = "https://pickwire.app";
-inline constexpr const char* defaultVersionURL = "https://pickwire.app/version.json";
-inline constexpr const char* downloadURL = "https://pickwire.app/download";
-inline constexpr const char* defaultNtfyURL = "https://ntfy.sh";
-inline constexpr const char* defaultDdragonURL = "https://ddragon.leagueoflegends.com";
+#include "support/product.h"
 
 struct Config {
   std::string ntfyURL;

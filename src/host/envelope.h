@@ -2,14 +2,10 @@
 // Every answer of the server is built here: JSON answers, byte answers, and
 // the envelope that turns a handler's value or error into an answer.
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "host/http_types.h"
-
-// What a handler returns. Objects built from maps (nlohmann::json) convert
-// with their keys sorted; records keep their declared order.
-using Answer = nlohmann::ordered_json;
+#include "support/answer.h"
 
 Response writeJSON(int status, const Answer& value);
 Response writeBytes(int status, std::string contentType, std::string bytes);

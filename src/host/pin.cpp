@@ -2,6 +2,36 @@
 
 #include "host/envelope.h"
 #include "host/network.h"
+#include "platform/platform.h"
+#include "support/data_dir.h"
+#include "support/text.h"
+
+namespace {
+// The PIN unlocks the API, so its file is readable by its owner only.
+constexpr unsigned pinFileMode = 0600;
+}  // namespace
+
+std::string newPin() {
+  std::string pin;
+  while (pin.size() < 6) {
+    unsigned char byte = 0;
+    platform::secureRandomBytes(&byte, 1);
+    // 250 is the largest multiple of 10 that fits a byte; rejecting the rest keeps digits uniform.
+    if (byte < 250) pin += static_cast<char>('0' + byte % 10);
+  }
+  return pin;
+}
+
+std::string loadPin() {
+  std::string path = platform::joinPath(dataDir(), "pin.txt");
+  if (auto content = platform::readFile(path)) {
+    std::string pin(trimmed(*content));
+    if (!pin.empty()) return pin;
+  }
+  std::string pin = newPin();
+  platform::replaceFile(path, pin, pinFileMode);
+  return pin;
+}
 
 PinGuard::PinGuard(std::string serverPin, Clock clock) : serverPin_(std::move(serverPin)), clock_(std::move(clock)) {}
 

@@ -20,6 +20,13 @@ struct PinCheck {
   bool locked = false;
 };
 
+// Six random decimal digits from the system's cryptographic source.
+std::string newPin();
+
+// The trimmed content of pin.txt in the data folder, or a new random PIN
+// written there (replaced whole, so a crash never leaves it empty).
+std::string loadPin();
+
 class PinGuard {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -38,6 +38,13 @@ std::optional<std::string> readFile(const std::string& path);
 // `mode` (ignored on Windows). Returns false on any failure.
 bool writeFile(const std::string& path, const std::string& bytes, unsigned mode);
 
+// Replaces the file as a whole: the bytes go to a temporary file in the same
+// folder, are flushed to disk, and the temporary file is renamed over `path`
+// (an atomic replace on both platforms), so a crash or power loss leaves
+// either the old content or the new, never a damaged or empty file. Returns
+// false on any failure, and then `path` is untouched.
+bool replaceFile(const std::string& path, const std::string& bytes, unsigned mode);
+
 // `folder` and `name` joined with the platform's path separator.
 std::string joinPath(const std::string& folder, const std::string& name);
 

@@ -1,5 +1,6 @@
 // The platform layer on Linux and other POSIX systems.
 #include "platform/platform.h"
+#include "support/text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,6 +119,24 @@ bool writeFile(const std::string& path, const std::string& bytes, unsigned mode)
   return close(fd) == 0 && ok;
 }
 
+bool replaceFile(const std::string& path, const std::string& bytes, unsigned mode) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -140,9 +159,7 @@ std::vector<std::string> leagueInstallFolders() {
 namespace {
 std::string lowerBaseName(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return base;
+  return asciiLower(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // Wine shows a Windows program either as itself (a Windows path) or as its

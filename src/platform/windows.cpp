@@ -136,6 +136,26 @@ bool writeFile(const std::string& path, const std::string& bytes, unsigned) {
          written == bytes.size();
 }
 
+bool replaceFile(const std::string& path, const std::string& bytes, unsigned) {
+  // A name of our own beside the target: the rename then stays on one volume.
+  unsigned char tag[6];
+  secureRandomBytes(tag, sizeof tag);
+  std::string temporary = path + ".";
+  for (unsigned char b : tag) temporary += "0123456789abcdef"[b % 16];
+  std::wstring wideTemporary = widen(temporary);
+  bool ok = false;
+  {
+    Handle file(CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    DWORD written = 0;
+    ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size() && FlushFileBuffers(file.get());
+  }
+  ok = ok && MoveFileExW(wideTemporary.c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(wideTemporary.c_str());
+  return ok;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   char last = folder.back();

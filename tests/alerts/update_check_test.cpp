@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "champselect/fake_web.h"
-#include "host/config.h"
+#include "support/product.h"
 
 namespace {
 using nlohmann::json;

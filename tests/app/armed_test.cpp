@@ -31,19 +31,20 @@ TEST_F(ArmedOverHttp, LocksInWhenTheTurnStartsAndLeavesANote) {
   EXPECT_EQ(armedView(), json({{"championId", champion}}));
 
   // The client shows the ban in progress during planning already; that is not the turn.
-  std::this_thread::sleep_for(1s);
+  std::this_thread::sleep_for(500ms);  // several passes of the loop
   EXPECT_FALSE(locked());
 
   sim->control("POST", "/sim/advance");
   ASSERT_TRUE(waitFor([&] { return locked(); }, 3s));
-  auto lockedAt = std::chrono::steady_clock::now();
   json view = armedView();
   EXPECT_FALSE(view.contains("championId")) << view;
   EXPECT_EQ(view["note"]["text"], "Locked in for you.");
   EXPECT_TRUE(view["note"]["seq"].is_number_integer());
   EXPECT_EQ(sim->session()["actions"][0][2]["championId"], champion);
 
-  std::this_thread::sleep_until(lockedAt + 12500ms);
+  clockShift = clockShift.load() + 11s;
+  EXPECT_EQ(armedView()["note"]["text"], "Locked in for you.");
+  clockShift = clockShift.load() + 1500ms;
   EXPECT_TRUE(armedView().is_null());
 }
 
@@ -76,7 +77,7 @@ TEST_F(ArmedOverHttp, DisarmCancels) {
   EXPECT_EQ(post("/api/champion/disarm", json::object()).json(),
             json({{"ok", true}, {"armed", false}, {"message", "Cancelled."}}));
   sim->control("POST", "/sim/advance");
-  std::this_thread::sleep_for(1s);
+  std::this_thread::sleep_for(500ms);  // several passes of the loop
   EXPECT_FALSE(locked());
 }
 

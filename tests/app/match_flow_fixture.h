@@ -1,15 +1,16 @@
 #pragma once
 // One simulator, one program state with its background loops, and the HTTP
-// server, shared by the tests of a suite. The program state is never freed:
-// its loops run until the process ends.
+// server, shared by the tests of a suite.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <atomic>
 #include <set>
 #include <thread>
 
+#include "app/loops.h"
 #include "client/league_client.h"
 #include "common/sim_process.h"
 #include "pickwire_server.h"
@@ -23,28 +24,36 @@ class MatchFlow : public testing::Test {
 
   static inline SimProcess* sim = nullptr;
   static inline App* app = nullptr;
+  static inline Loops* loops = nullptr;
   static inline PickwireServer* server = nullptr;
+  // How far the program's note clock runs ahead of the real one.
+  static inline std::atomic<std::chrono::milliseconds> clockShift{};
 
   static void SetUpTestSuite() {
     sim = new SimProcess();
     sim->requireReady();
     setenv("LOL_PATH", sim->folder().c_str(), 1);
-    app = new App;
+    clockShift = std::chrono::milliseconds(0);
+    app = new App([] { return std::chrono::steady_clock::now() + clockShift.load(); });
     app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
     app->league = client::makeLeagueClient("");
     app->web = client::makeWebJson();
     app->championCdnURL = unreachableURL;
     app->config.versionURL = sim->webURL() + "/version.json";
-    startLoops(*app);
+    // Quicker than the program's own periods, so tests wait less for a pass.
+    app->periods.autoAccept = std::chrono::milliseconds(100);
+    app->periods.armedLockIn = std::chrono::milliseconds(100);
+    loops = new Loops(*app);
     server = new PickwireServer(*app);
   }
   static void TearDownTestSuite() {
-    // The state outlives the suite with its loops; leave them nothing to do.
-    app->autoAcceptOn = false;
-    app->armed.disarm();
     delete server;
+    delete loops;
+    delete app;
     delete sim;
     server = nullptr;
+    loops = nullptr;
+    app = nullptr;
     sim = nullptr;
   }
 

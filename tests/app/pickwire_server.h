@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "common/http_client.h"
-#include "host/app.h"
+#include "app/app.h"
 #include "host/http_server.h"
 
 class PickwireServer {

@@ -14,17 +14,6 @@ using namespace champselect;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-TEST(LeadingInteger, ReadsTheNumberTheTextStartsWith) {
-  struct Case {
-    const char* text;
-    std::int64_t value;
-  };
-  for (auto c : {Case{"62", 62}, Case{"62abc", 62}, Case{"-5", -5}, Case{"+7", 7}, Case{"abc", 0}, Case{"", 0},
-                 Case{" 62", 0}, Case{"+-3", 0}, Case{"99999999999999999999", 0}}) {
-    EXPECT_EQ(leadingInteger(c.text), c.value) << c.text;
-  }
-}
-
 TEST(LowerCase, TurnsEveryScriptToLowerCase) {
   struct Case {
     const char* text;

@@ -1,4 +1,5 @@
-#include "host/data_dir.h"
+#include "support/data_dir.h"
+#include "host/pin.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 // The process state that main owns: configuration, the PIN guard, the
 // League client link, and the parts that handlers and background loops share.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,22 @@
 #include "host/pin.h"
 #include "host/router.h"
 
+// How often each background loop works. Each sleeps `first` before its first pass.
+struct LoopPeriods {
+  using ms = std::chrono::milliseconds;
+  ms autoAccept{1000};
+  ms armedLockIn{400};
+  ms updateFirst{8000};
+  ms updateEvery{6 * 3600 * 1000};
+};
+
 struct App {
+  // The clock of the armed note's lifetime; tests move it by hand.
+  explicit App(champselect::ArmedRecord::Clock clock = [] { return std::chrono::steady_clock::now(); })
+      : armed(std::move(clock)) {}
+
   Config config;
+  LoopPeriods periods;
   std::unique_ptr<PinGuard> pins;
   std::shared_ptr<client::LeagueApi> league;
   std::shared_ptr<client::WebJson> web;
@@ -31,6 +46,3 @@ struct App {
 
 // The whole API route table, each route wired to its handler.
 Routes apiRoutes(App& app);
-
-// Starts the background loops, each on a thread of its own, in their fixed order.
-void startLoops(App& app);

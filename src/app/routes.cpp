@@ -4,7 +4,7 @@
 #include "champselect/ready_check.h"
 #include "champselect/spells_skins.h"
 #include "champselect/state.h"
-#include "host/app.h"
+#include "app/app.h"
 
 using namespace champselect;
 
