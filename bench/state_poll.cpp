@@ -1,8 +1,10 @@
 // The cost of the phone's poll during champion select: GET "/api/state"
 // through the program's server (four League client calls behind it) beside
-// the same four calls made straight to the simulated client with one raw
-// libcurl handle on a warm connection, in the same run. Also checks that the
-// program's link to the client keeps its connection over all the polls.
+// the same four calls made straight to the simulated client with raw libcurl
+// handles on warm connections, in the same run: one after the other, and
+// with the game-flow session call beside the session and bannable calls, as
+// the program makes them. Also checks that the program's link to the client
+// keeps its connections over all the polls.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -42,16 +45,12 @@ class RawLeague {
     curl_slist_free_all(headers_);
     curl_easy_cleanup(handle_);
   }
-  bool poll() {
-    for (const char* path : {"/lol-gameflow/v1/gameflow-phase", "/lol-champ-select/v1/session",
-                             "/lol-champ-select/v1/bannable-champion-ids", "/lol-gameflow/v1/session"}) {
-      curl_easy_setopt(handle_, CURLOPT_URL, (base_ + path).c_str());
-      long status = 0;
-      if (curl_easy_perform(handle_) != CURLE_OK) return false;
-      curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-      if (status != 200) return false;
-    }
-    return true;
+  bool get(const char* path) {
+    curl_easy_setopt(handle_, CURLOPT_URL, (base_ + path).c_str());
+    long status = 0;
+    if (curl_easy_perform(handle_) != CURLE_OK) return false;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    return status == 200;
   }
 
  private:
@@ -69,6 +68,22 @@ std::string lockfilePassword(const std::string& folder) {
   std::size_t at = 0;
   for (int field = 0; field < 3; ++field) at = line.find(':', at) + 1;
   return line.substr(at, line.find(':', at) - at);
+}
+
+constexpr const char* phasePath = "/lol-gameflow/v1/gameflow-phase";
+constexpr const char* sessionPath = "/lol-champ-select/v1/session";
+constexpr const char* bannablePath = "/lol-champ-select/v1/bannable-champion-ids";
+constexpr const char* gameflowPath = "/lol-gameflow/v1/session";
+
+bool serialPoll(RawLeague& raw) {
+  return raw.get(phasePath) && raw.get(sessionPath) && raw.get(bannablePath) && raw.get(gameflowPath);
+}
+
+bool concurrentPoll(RawLeague& main, RawLeague& side) {
+  if (!main.get(phasePath)) return false;
+  auto mode = std::async(std::launch::async, [&side] { return side.get(gameflowPath); });
+  bool ok = main.get(sessionPath) && main.get(bannablePath);
+  return mode.get() && ok;
 }
 
 double median(std::vector<double> values) {
@@ -91,6 +106,7 @@ int main() {
   app.web = client::makeWebJson();
   PickwireServer server(app);
   RawLeague raw(sim.lcuURL(), lockfilePassword(sim.folder()));
+  RawLeague side(sim.lcuURL(), lockfilePassword(sim.folder()));
 
   auto statePoll = [&] {
     auto reply = server.get("/api/state");
@@ -98,7 +114,7 @@ int main() {
   };
   // Warm both paths: connections, discovery, caches.
   for (int i = 0; i < 50; ++i) {
-    if (!statePoll() || !raw.poll()) {
+    if (!statePoll() || !serialPoll(raw) || !concurrentPoll(raw, side)) {
       std::fprintf(stderr, "warm-up failed\n");
       return 1;
     }
@@ -107,7 +123,7 @@ int main() {
   // One poll of each, in turn, so load from elsewhere on the machine hits both alike.
   const int polls = 1000;
   long connectionsBefore = sim.connections();
-  std::vector<double> stateTimes, rawTimes, hopTimes;
+  std::vector<double> stateTimes, rawTimes, concurrentTimes, hopTimes;
   auto timed = [](auto&& call) {
     auto start = Clock::now();
     bool ok = call();
@@ -115,24 +131,28 @@ int main() {
   };
   for (int i = 0; i < polls; ++i) {
     stateTimes.push_back(timed(statePoll));
-    rawTimes.push_back(timed([&] { return raw.poll(); }));
+    rawTimes.push_back(timed([&] { return serialPoll(raw); }));
+    concurrentTimes.push_back(timed([&] { return concurrentPoll(raw, side); }));
     // For reading the figures: one round trip through the program's server
     // alone (PIN check and a 404 answer, no client call).
     hopTimes.push_back(timed([&] { return server.get("/api/no-such-route").status == 404; }));
-    if (stateTimes.back() < 0 || rawTimes.back() < 0 || hopTimes.back() < 0) {
+    if (stateTimes.back() < 0 || rawTimes.back() < 0 || concurrentTimes.back() < 0 || hopTimes.back() < 0) {
       std::fprintf(stderr, "poll %d failed\n", i);
       return 1;
     }
   }
   long connectionsAfter = sim.connections();
 
-  double state = median(stateTimes), direct = median(rawTimes);
-  double ratio = state / direct;
-  // The raw handle's own connection was opened during warm-up; neither side may open more.
+  double state = median(stateTimes), serial = median(rawTimes), concurrent = median(concurrentTimes);
+  double hop = median(hopTimes);
+  double ratio = state / (concurrent + hop);
+  // The raw handles' own connections were opened during warm-up; neither side may open more.
   std::printf("GET /api/state in champion select: %.0f us per poll (median of %d)\n", state, polls);
-  std::printf("four direct client calls, raw libcurl: %.0f us\n", direct);
-  std::printf("the server's own round trip without client calls: %.0f us\n", median(hopTimes));
-  std::printf("ratio: %.2f (target at most 1.20) %s\n", ratio, ratio <= 1.2 ? "MET" : "NOT MET");
+  std::printf("four direct client calls, raw libcurl, one after the other: %.0f us\n", serial);
+  std::printf("the same with the game-flow session call beside the others: %.0f us\n", concurrent);
+  std::printf("the server's own round trip without client calls: %.0f us\n", hop);
+  std::printf("ratio to the concurrent calls plus one hop: %.2f (target at most 1.10) %s\n", ratio,
+              ratio <= 1.1 ? "MET" : "NOT MET");
   std::printf("client connections at the simulator over %d polls: %ld -> %ld %s\n", polls, connectionsBefore,
               connectionsAfter, connectionsAfter == connectionsBefore ? "(unchanged)" : "(CHANGED)");
   curl_global_cleanup();

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libqrcodegencpp-dev zbar-tools icoutils
   chromium nodejs
+  unicode-data
 )
 
 missing=()

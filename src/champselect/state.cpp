@@ -1,5 +1,9 @@
 #include "champselect/state.h"
 
+#include <functional>
+#include <future>
+#include <optional>
+
 #include "champselect/catalogue.h"
 #include "champselect/lcu_paths.h"
 #include "champselect/summary.h"
@@ -18,11 +22,18 @@ json readyCheckRecord(const json& check) {
           {"timer", member(check, "timer")}};
 }
 
-// The queue's description, or its game mode when the description is empty.
-std::string gameMode(const json& gameflowSession) {
-  const auto& queue = objectAt(objectAt(gameflowSession, "gameData"), "queue");
-  auto description = text(queue, "description");
-  return description.empty() ? text(queue, "gameMode") : description;
+// The queue's description, or its game mode when the description is empty;
+// nothing when the client does not tell.
+std::optional<std::string> readGameMode(client::LeagueApi& league) {
+  try {
+    auto gameflow = league.lcu("GET", paths::gameflowSession);
+    if (gameflow.status != 200) return std::nullopt;
+    const auto& queue = objectAt(objectAt(gameflow.value, "gameData"), "queue");
+    auto description = text(queue, "description");
+    return description.empty() ? text(queue, "gameMode") : description;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the summary stands without the mode
+  }
 }
 
 }  // namespace
@@ -47,15 +58,13 @@ json apiState(client::LeagueApi& league, const std::atomic<bool>& autoAcceptOn, 
       auto check = league.lcu("GET", paths::readyCheck);
       if (check.status == 200) answer["readyCheck"] = readyCheckRecord(check.value);
     } else if (phase == "ChampSelect") {
+      // The mode's call runs beside the session and its allowed-champions
+      // call, so the poll waits only for the slower of the two.
+      auto mode = std::async(std::launch::async, readGameMode, std::ref(league));
       auto session = league.lcu("GET", paths::session);
       if (session.status == 200 && session.value.is_object()) {
         json summary = summarizeSession(session.value, league, armed);
-        try {
-          auto gameflow = league.lcu("GET", paths::gameflowSession);
-          if (gameflow.status == 200) summary["mode"] = gameMode(gameflow.value);
-        } catch (const std::exception&) {
-          // The summary stands without the mode.
-        }
+        if (auto text = mode.get()) summary["mode"] = *text;
         answer["champSelect"] = std::move(summary);
       }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "champselect/catalogue.h"
 #include "champselect/lcu_paths.h"
 #include "fake_league.h"
@@ -44,7 +46,11 @@ TEST_P(StateTable, AnswersForThePhase) {
   EXPECT_EQ(state["version"], "1.1.1");
   EXPECT_EQ(state["spells"], spellTable());
   EXPECT_EQ(state["update"]["available"], false);
-  EXPECT_EQ(league.callKeys(), c.calls);
+  // The mode's call runs beside the session's, so the order is not fixed.
+  auto calls = league.callKeys(), expected = c.calls;
+  std::sort(calls.begin(), calls.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(calls, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                     l.reply(phaseCall, 200, "ChampSelect");
                     l.reply(sessionCall, 404, {{"message", "No active delegate"}});
                   },
-                  {{"connected", true}, {"phase", "ChampSelect"}}, {"champSelect"}, {phaseCall, sessionCall}},
+                  {{"connected", true}, {"phase", "ChampSelect"}}, {"champSelect"}, {phaseCall, sessionCall, gameflowCall}},
         StateCase{"ChampSelectClientGone",
                   [](FakeLeague& l) {
                     l.reply(phaseCall, 200, "ChampSelect");
                     l.unreachable(sessionCall);
                   },
-                  {{"connected", false}, {"phase", "ChampSelect"}}, {"champSelect"}, {phaseCall, sessionCall}}),
+                  {{"connected", false}, {"phase", "ChampSelect"}}, {"champSelect"}, {phaseCall, sessionCall, gameflowCall}}),
     [](const auto& info) { return info.param.name; });
 
 class StateMode : public testing::Test {
