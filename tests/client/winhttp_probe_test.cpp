@@ -8,6 +8,7 @@
 
 #include "client/discovery.h"
 #include "common/sim_process.h"
+#include "common/wine.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,17 +16,14 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const char* const wine = "/usr/bin/wine";
-const std::string probe = std::string(PKW_SOURCE_DIR) + "/build/windows/pickwire-http-probe.exe";
+const std::string probe = windowsBuildFile("pickwire-http-probe.exe");
 
 // The probe's result lines by step name.
 std::map<std::string, json> runProbe(const json& plan, const std::string& folder,
                                      const std::map<std::string, std::string>& env, std::string& output) {
   std::string planPath = folder + "/plan.json";
   platform::writeFile(planPath, plan.dump(), 0644);
-  auto environment = env;
-  environment["WINEDEBUG"] = "-all";
-  ChildProcess process(wine, {probe, "Z:" + planPath}, environment);
+  ChildProcess process(wineCommand(), {probe, asWindowsPath(planPath)}, wineEnvironment(env));
   output = process.readUntil("probe done", 120s);
   std::map<std::string, json> results;
   std::istringstream lines(output);
@@ -37,7 +35,7 @@ std::map<std::string, json> runProbe(const json& plan, const std::string& folder
 }
 
 TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
-  if (!std::filesystem::exists(wine)) GTEST_SKIP() << "wine is not installed";
+  if (!canRunUnderWine("pickwire-http-probe.exe")) GTEST_SKIP() << "no Wine or no Windows build";
   if (!std::filesystem::exists(probe)) GTEST_SKIP() << probe << " is not built (cmake --preset windows)";
 
   TempDir dir;
@@ -74,7 +72,7 @@ TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
       {{"name", "lcu"}, {"client", "lcu"}, {"method", "GET"}, {"path", "/lol-gameflow/v1/gameflow-phase"}},
   });
   std::string output;
-  auto results = runProbe({{"steps", steps}}, dir.path(), {{"LOL_PATH", "Z:" + dir.path()}}, output);
+  auto results = runProbe({{"steps", steps}}, dir.path(), {{"LOL_PATH", asWindowsPath(dir.path())}}, output);
   ASSERT_EQ(results.size(), steps.size()) << output;
 
   EXPECT_EQ(results["web-refuses-self-signed"]["error"], "ExchangeFailed") << output;

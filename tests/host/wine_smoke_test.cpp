@@ -9,37 +9,23 @@
 #include "common/child_process.h"
 #include "common/http_client.h"
 #include "common/sim_process.h"
+#include "common/wine.h"
+#include "common/free_port.h"
 #include "platform/platform.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string windowsExe() { return std::string(PKW_SOURCE_DIR) + "/build/windows/pickwire.exe"; }
-
-std::string wineProgram() {
-  for (const char* candidate : {"/usr/bin/wine", "/usr/lib/wine/wine64"}) {
-    if (access(candidate, X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-// Wine shows the Linux root as drive Z:.
-std::string asWindowsPath(const std::string& path) {
-  std::string out = "Z:" + path;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
-
 TEST(WindowsBuild, ServesTheBannerAddressAndGuardsTheApiUnderWine) {
-  if (wineProgram().empty() || !std::filesystem::exists(windowsExe())) GTEST_SKIP() << "no Wine or no Windows build";
+  if (!canRunUnderWine("pickwire.exe")) GTEST_SKIP() << "no Wine or no Windows build";
   TempDir temp;
-  std::string port = std::to_string(20000 + getpid() % 20000);
-  ChildProcess pickwire(wineProgram(), {windowsExe()},
-                        {{"PKW_PORT", port}, {"PKW_DATA", asWindowsPath(temp.file("data"))}, {"PKW_NO_BROWSER", "1"},
-                         {"WINEDEBUG", "-all"}, {"LOL_PATH", asWindowsPath(temp.file("none"))}});
+  std::string port = std::to_string(freeLoopbackPort());
+  ChildProcess pickwire(wineCommand(), {windowsBuildFile("pickwire.exe")},
+                        wineEnvironment({{"PKW_PORT", port},
+                                         {"PKW_DATA", asWindowsPath(temp.file("data"))},
+                                         {"PKW_NO_BROWSER", "1"},
+                                         {"LOL_PATH", asWindowsPath(temp.file("none"))}}));
   std::string out = pickwire.readUntil("Inc.", 150s);
   std::smatch pin;
   ASSERT_TRUE(std::regex_search(out, pin, std::regex("Your PIN:  (\\d{6})"))) << out;
@@ -55,24 +41,22 @@ TEST(WindowsBuild, ServesTheBannerAddressAndGuardsTheApiUnderWine) {
   EXPECT_EQ(platform::readFile(temp.file("data/pin.txt")).value_or(""), pin[1].str());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
-  if (wineProgram().empty() || !std::filesystem::exists(windowsExe())) GTEST_SKIP() << "no Wine or no Windows build";
+  if (!canRunUnderWine("pickwire.exe")) GTEST_SKIP() << "no Wine or no Windows build";
   TempDir temp;
-  std::string simPort = std::to_string(40000 + getpid() % 20000);
+  std::string simPort = std::to_string(freeLoopbackPort());
   // On a fixed port, so a restarted simulator is the same client to Pickwire.
   auto sim = std::make_unique<SimProcess>(temp.file("league"), std::vector<std::string>{"--port", simPort});
   ASSERT_TRUE(sim->ready()) << sim->readyLine();
   sim->control("POST", "/sim/phase", {{"phase", "Lobby"}});
 
-  std::string port = std::to_string(20000 + (getpid() + 7) % 20000);
-  ChildProcess pickwire(wineProgram(), {windowsExe()},
-                        {{"PKW_PORT", port}, {"PKW_DATA", asWindowsPath(temp.file("data"))}, {"PKW_NO_BROWSER", "1"},
-                         {"WINEDEBUG", "-all"}, {"LOL_PATH", asWindowsPath(temp.file("league"))},
-                         {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}});
+  std::string port = std::to_string(freeLoopbackPort());
+  ChildProcess pickwire(wineCommand(), {windowsBuildFile("pickwire.exe")},
+                        wineEnvironment({{"PKW_PORT", port},
+                                         {"PKW_DATA", asWindowsPath(temp.file("data"))},
+                                         {"PKW_NO_BROWSER", "1"},
+                                         {"LOL_PATH", asWindowsPath(temp.file("league"))},
+                                         {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}}));
   std::smatch pinMatch;
   std::string out = pickwire.readUntil("Inc.", 150s);
   ASSERT_TRUE(std::regex_search(out, pinMatch, std::regex("Your PIN:  (\\d{6})"))) << out;
