@@ -14,6 +14,7 @@
 #include "host/config.h"
 #include "host/pin.h"
 #include "host/router.h"
+#include "runes/catalogue.h"
 
 // How often each background loop works. Each sleeps `first` before its first pass.
 struct LoopPeriods {
@@ -41,6 +42,7 @@ struct App {
   std::atomic<bool> autoAcceptOn{false};
   champselect::ArmedRecord armed;
   champselect::ChampionCatalogue catalogue;
+  runes::RuneCatalogue runeCatalogue;
   UpdateChecker update;
 };
 

@@ -1,12 +1,23 @@
+#include "app/app.h"
 #include "champselect/armed_lockin.h"
 #include "champselect/catalogue.h"
 #include "champselect/pick_ban.h"
 #include "champselect/ready_check.h"
 #include "champselect/spells_skins.h"
 #include "champselect/state.h"
-#include "app/app.h"
+#include "runes/catalogue.h"
+#include "runes/custom.h"
+#include "runes/pages.h"
+#include "runes/recommended.h"
 
 using namespace champselect;
+using namespace runes;
+
+namespace {
+RuneDataSource runeDataOf(App& app) {
+  return [&app] { return app.runeCatalogue.runeData(*app.league, *app.web, app.config.ddragonURL); };
+}
+}  // namespace
 
 Routes apiRoutes(App& app) {
   Routes routes;
@@ -17,6 +28,11 @@ Routes apiRoutes(App& app) {
   routes.get["/api/champions"] = [&app](const Fields&) {
     return apiChampions(app.catalogue, *app.league, *app.web, app.championCdnURL);
   };
+  routes.get["/api/runes"] = [&app](const Fields&) -> Answer { return apiRunes(*app.league); };
+  routes.get["/api/runes/styles"] = [&app](const Fields&) {
+    return apiRuneStyles(app.runeCatalogue, *app.league, *app.web, app.config.ddragonURL);
+  };
+  routes.get["/api/runes/current"] = [&app](const Fields&) -> Answer { return apiRuneCurrent(*app.league); };
 
   routes.post["/api/auto"] = [&app](const Fields& f) -> Answer {
     return apiAuto(app.autoAcceptOn, optionalFlag(f, "enabled"));
@@ -38,5 +54,17 @@ Routes apiRoutes(App& app) {
     return apiArm(*app.league, app.armed, requiredNumber(f, "championId"));
   };
   routes.post["/api/champion/disarm"] = [&app](const Fields&) -> Answer { return apiDisarm(app.armed); };
+  routes.post["/api/runes/custom"] = [&app](const Fields& f) -> Answer {
+    auto primary = requiredNumber(f, "primary");
+    auto sub = requiredNumber(f, "sub");
+    auto perks = numberList(f, "perks");
+    return apiRuneCustom(*app.league, runeDataOf(app), primary, sub, perks, optionalNumber(f, "replaceId"));
+  };
+  routes.post["/api/runes/select"] = [&app](const Fields& f) -> Answer {
+    return apiRuneSelect(*app.league, requiredNumber(f, "pageId"));
+  };
+  routes.post["/api/runes/recommended"] = [&app](const Fields& f) -> Answer {
+    return apiRuneRecommended(*app.league, runeDataOf(app), optionalNumber(f, "replaceId"));
+  };
   return routes;
 }

@@ -1,0 +1,52 @@
+#include "runes/pages.h"
+
+#include "runes/lcu_paths.h"
+#include "support/errors.h"
+#include "support/json_read.h"
+
+namespace runes {
+using namespace json_read;
+using nlohmann::json;
+
+namespace {
+bool isFalse(const json& value) { return value.is_boolean() && !value.get<bool>(); }
+}  // namespace
+
+bool isFixedPage(const json& page) {
+  return isFalse(member(page, "isDeletable")) && isFalse(member(page, "isEditable"));
+}
+
+json runePageViews(const json& pages) {
+  json views = json::array();
+  for (const auto& page : asList(pages)) {
+    if (!page.is_object() || member(page, "id").is_null() || isFixedPage(page)) continue;
+    bool current = flag(page, "current") || flag(page, "isActive");
+    views.push_back({{"id", page["id"]}, {"name", member(page, "name")}, {"current", current}});
+  }
+  return views;
+}
+
+json apiRunes(client::LeagueApi& league) {
+  auto reply = league.lcu("GET", paths::pages);
+  if (reply.status != 200 || !reply.value.is_array()) throw ApiError("Could not read your rune pages.");
+  return {{"pages", runePageViews(reply.value)}};
+}
+
+json apiRuneSelect(client::LeagueApi& league, std::int64_t pageId) {
+  if (league.lcu("PUT", paths::currentPage, json(pageId)).status >= 300) {
+    throw ApiError("Could not switch to that rune page.");
+  }
+  return {{"ok", true}};
+}
+
+json apiRuneCurrent(client::LeagueApi& league) {
+  auto reply = league.lcu("GET", paths::currentPage);
+  if (reply.status != 200 || !reply.value.is_object()) throw ApiError("Could not read your active rune page.");
+  const auto& page = reply.value;
+  const auto& perks = member(page, "selectedPerkIds");
+  return {{"primary", member(page, "primaryStyleId")},
+          {"sub", member(page, "subStyleId")},
+          {"perks", perks.is_array() ? perks : json::array()}};
+}
+
+}  // namespace runes

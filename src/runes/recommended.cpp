@@ -1,0 +1,179 @@
+#include "runes/recommended.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runes/lcu_paths.h"
+#include "runes/writer.h"
+#include "support/errors.h"
+#include "support/json_read.h"
+
+namespace runes {
+using namespace json_read;
+using nlohmann::json;
+
+const std::map<std::string, std::string>& positionNames() {
+  static const std::map<std::string, std::string> names{
+      {"TOP", "top"}, {"JUNGLE", "jungle"}, {"MIDDLE", "middle"}, {"BOTTOM", "bottom"}, {"UTILITY", "utility"}};
+  return names;
+}
+
+std::vector<std::string> positionsToTry(const std::string& assignedPosition) {
+  std::string upper = assignedPosition;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::vector<std::string> positions;
+  if (auto found = positionNames().find(upper); found != positionNames().end()) positions.push_back(found->second);
+  for (const char* name : defaultPositionOrder) {
+    if (positions.empty() || positions.front() != name) positions.push_back(name);
+  }
+  return positions;
+}
+
+std::int64_t idOf(const json& value) {
+  if (value.is_number()) return toInt(value);
+  if (!value.is_object()) return 0;
+  for (const char* key : {"id", "perkId", "styleId"}) {
+    if (auto id = toInt(value, key); id != 0) return id;
+  }
+  return 0;
+}
+
+std::string keyList(const json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : asObject(object).items()) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());  // std::string compares bytes as unsigned values
+  if (keys.size() > 14) keys.resize(14);
+  std::string joined;
+  for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
+  return joined;
+}
+
+namespace {
+
+// The first non-zero idOf among the members.
+std::int64_t firstId(const json& page, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (auto id = idOf(member(page, key)); id != 0) return id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<RecommendedPage> tryPage(const json& value) {
+  if (!value.is_object()) return std::nullopt;
+  const json* runes = nullptr;
+  for (const char* key : {"selectedPerkIds", "perks", "perkIds", "runeIds", "runes"}) {
+    const auto& list = member(value, key);
+    if (list.is_array() && !list.empty()) {
+      runes = &list;
+      break;
+    }
+  }
+  RecommendedPage page;
+  page.primary = firstId(value, {"primaryStyleId", "primaryPerkStyleId", "primaryStyle", "primaryPerkTreeId"});
+  page.sub = firstId(value, {"subStyleId", "subPerkStyleId", "secondaryStyleId", "secondaryPerkStyleId", "subStyle"});
+  if (!runes || runes->size() < 6 || page.primary == 0 || page.sub == 0) return std::nullopt;
+  for (const auto& rune : *runes) page.perks.push_back(idOf(rune));
+  page.found = true;
+  return page;
+}
+
+RecommendedPage parseRecommended(const json& answer) {
+  if (auto page = tryPage(answer)) return *page;
+  const json* candidates = nullptr;
+  if (answer.is_array()) {
+    candidates = &answer;
+  } else if (answer.is_object()) {
+    for (const char* key : {"pages", "recommendedPages", "recommendations", "runes"}) {
+      if (member(answer, key).is_array()) {
+        candidates = &answer[key];
+        break;
+      }
+    }
+  }
+  if (candidates) {
+    for (const auto& candidate : *candidates) {
+      if (auto page = tryPage(candidate)) return *page;
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// The player's entry in the session's own team: the last with their cell.
+json localPlayer(const json& session) {
+  std::int64_t cell = toInt(session, "localPlayerCellId");
+  json player;
+  for (const auto& entry : listAt(session, "myTeam")) {
+    if (toInt(entry, "cellId") == cell) player = asObject(entry);
+  }
+  return player;
+}
+
+// Three shard ids for a page that has none: the active page's, else the
+// first of each catalogue row. Failures of either source are not reported.
+std::optional<std::vector<std::int64_t>> shardsFor(client::LeagueApi& league, const RuneDataSource& runeData) {
+  try {
+    auto reply = league.lcu("GET", paths::currentPage);
+    const auto& ids = listAt(reply.value, "selectedPerkIds");
+    if (reply.status == 200 && reply.value.is_object() && ids.size() >= 9) {
+      return std::vector<std::int64_t>{toInt(ids[6]), toInt(ids[7]), toInt(ids[8])};
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    auto catalogue = runeData();
+    const auto& rows = catalogue->Shards;
+    if (rows.size() == 3 && std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.empty(); })) {
+      return std::vector<std::int64_t>{rows[0][0].ID, rows[1][0].ID, rows[2][0].ID};
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+json apiRuneRecommended(client::LeagueApi& league, const RuneDataSource& runeData, std::int64_t replaceId) {
+  auto session = league.lcu("GET", paths::champSelectSession);
+  if (session.status != 200 || !session.value.is_object()) throw ApiError("You are not in champion select.");
+  json player = localPlayer(session.value);
+  std::int64_t championId = toInt(player, "championId");
+  if (championId == 0) championId = toInt(player, "championPickIntent");
+  if (championId == 0) throw ApiError("Hover or lock a champion first.");
+
+  RecommendedPage page;
+  int lastStatus = 0;
+  std::string fieldNames;
+  for (const auto& position : positionsToTry(text(player, "assignedPosition"))) {
+    auto reply = league.lcu("GET", paths::recommended(championId, position));
+    lastStatus = reply.status;
+    if (reply.status != 200 || reply.value.is_null()) continue;
+    page = parseRecommended(reply.value);
+    if (page.found) break;
+    const auto& answer = reply.value;
+    if (answer.is_object()) {
+      fieldNames = keyList(answer);
+    } else if (answer.is_array() && !answer.empty() && answer[0].is_object()) {
+      fieldNames = keyList(answer[0]);
+    }
+  }
+  if (!page.found) {
+    if (!fieldNames.empty()) {
+      throw ApiError("League sent its recommended runes in a format this version cannot read (fields: " + fieldNames +
+                     "). Use Custom or a saved page for now.");
+    }
+    throw ApiError("League has no recommended runes for this champion right now (League answered " +
+                   std::to_string(lastStatus) + "). Use Custom or a saved page instead.");
+  }
+
+  if (page.perks.size() == 6) {
+    if (auto shards = shardsFor(league, runeData)) page.perks.insert(page.perks.end(), shards->begin(), shards->end());
+  }
+  writeRunePage(league, page.primary, page.sub, page.perks, replaceId);
+  return {{"ok", true}, {"message", "Applied League's recommended runes."}};
+}
+
+}  // namespace runes

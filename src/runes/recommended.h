@@ -1,0 +1,47 @@
+#pragma once
+// The League client's own recommended rune page for the champion the player
+// hovers or locked and their position, read from whichever answer shape the
+// client sends, completed with stat shards when it has none, and written
+// through the page writer.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/lcu.h"
+#include "runes/catalogue.h"
+
+namespace runes {
+
+// The client's position names to the names its recommendation path takes.
+const std::map<std::string, std::string>& positionNames();
+inline constexpr std::array<const char*, 5> defaultPositionOrder{"middle", "top", "jungle", "bottom", "utility"};
+
+// The assigned position (the client's name, any case) first when it is
+// known, then the others in the default order.
+std::vector<std::string> positionsToTry(const std::string& assignedPosition);
+
+struct RecommendedPage {
+  std::int64_t primary = 0;
+  std::int64_t sub = 0;
+  std::vector<std::int64_t> perks;
+  bool found = false;
+};
+
+// The first usable page of one recommendation answer, in any of its shapes.
+RecommendedPage parseRecommended(const nlohmann::json& answer);
+// One page object: at least six runes and both trees; none otherwise.
+std::optional<RecommendedPage> tryPage(const nlohmann::json& value);
+// The id a value stands for: an object's first non-zero "id", "perkId" or
+// "styleId", a number itself, else 0.
+std::int64_t idOf(const nlohmann::json& value);
+// The object's keys in byte order, the first 14, joined with ", ".
+std::string keyList(const nlohmann::json& object);
+
+// POST "/api/runes/recommended": {"ok": true, "message": "Applied League's recommended runes."}.
+nlohmann::json apiRuneRecommended(client::LeagueApi& league, const RuneDataSource& runeData, std::int64_t replaceId);
+
+}  // namespace runes
