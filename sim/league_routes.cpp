@@ -138,6 +138,7 @@ SimResponse perks(SimCore& core, const SimRequest& request, const std::vector<st
     auto map = number(parts[8]);
     if (!champion || !map) return refusal(400, "Bad champion or map id.");
     auto answer = recommendedPages(core.recommendedShape, *champion, parts[6], *map);
+    if (!answer.rawBody.empty()) return SimResponse::text(answer.status, answer.rawBody, "text/html");
     return SimResponse::json(answer.status, answer.body);
   }
   return refusal(404, "Resource not found: " + request.path);

@@ -72,13 +72,16 @@ json objectPage(const Recommendation& page) {
 
 const std::vector<std::string>& recommendedShapes() {
   static const std::vector<std::string> shapes = {"list",    "list6", "pages",   "recommendedPages", "page",
-                                                  "objects", "empty", "unknown", "notFound"};
+                                                  "objects", "empty", "unknown", "notFound",
+                                                  "unreadable", "serverError"};
   return shapes;
 }
 
 RecommendedAnswer recommendedPages(const std::string& shape, long long championId, const std::string& position,
                                    long long mapId) {
   if (shape == "notFound") return {404, rpcError(404, "No recommended pages.")};
+  if (shape == "serverError") return {500, rpcError(500, "Internal server error.")};
+  if (shape == "unreadable") return {200, nullptr, "<html><body>Service Unavailable</body></html>"};
   if (shape == "unknown") {
     return {200,
             {{"championId", championId},

@@ -19,12 +19,15 @@ namespace sim {
 //                      "runes" as objects with "perkId";
 //   "empty"            an empty list;
 //   "unknown"          an object whose fields hold no page;
-//   "notFound"         status 404 with the client's error body.
+//   "notFound"         status 404 with the client's error body;
+//   "unreadable"       status 200 with a body that is not JSON (a client mid-update);
+//   "serverError"      status 500 with the client's error body.
 const std::vector<std::string>& recommendedShapes();
 
 struct RecommendedAnswer {
   int status;
   json body;
+  std::string rawBody = {};  // sent instead of `body` when not empty
 };
 
 // An unknown champion gets an empty list in the list shapes.

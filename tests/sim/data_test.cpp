@@ -156,6 +156,7 @@ TEST_F(SimData, RecommendedPagesComeInTheChosenShape) {
       {"unknown", 200,
        [](const json& a) { return a.is_object() && !a.contains("pages") && !a.contains("selectedPerkIds"); }},
       {"notFound", 404, [](const json& a) { return a["errorCode"] == "RPC_ERROR"; }},
+      {"serverError", 500, [](const json& a) { return a["httpStatus"] == 500; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shape);
@@ -165,6 +166,11 @@ TEST_F(SimData, RecommendedPagesComeInTheChosenShape) {
     EXPECT_TRUE(c.fits(response.json())) << response.body;
   }
   EXPECT_EQ(sim.web("POST", "/sim/recommended", {{"shape", "nope"}}).status, 400);
+
+  sim.post("/sim/recommended", {{"shape", "unreadable"}});
+  TestResponse unreadable = sim.lcu("GET", path);
+  EXPECT_EQ(unreadable.status, 200);
+  EXPECT_TRUE(nlohmann::json::parse(unreadable.body, nullptr, false).is_discarded()) << unreadable.body;
 
   sim.post("/sim/recommended", {{"shape", "page"}});
   json page = sim.lcuJson(path);
