@@ -68,7 +68,22 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"AcceptNeedsTheClient", "POST", "/api/accept", "", 503, offline},
         RouteCase{"SkinNeedsItsId", "POST", "/api/skin", "{}", 400, R"({"error":"Missing skinId"})"},
         RouteCase{"SkinNeedsTheClient", "POST", "/api/skin", R"({"skinId":64001})", 503, offline},
-        RouteCase{"SkinsNeedTheClient", "GET", "/api/skins", "", 503, offline}),
+        RouteCase{"SkinsNeedTheClient", "GET", "/api/skins", "", 503, offline},
+        RouteCase{"RunePagesNeedTheClient", "GET", "/api/runes", "", 503, offline},
+        RouteCase{"RuneStylesNeedTheClient", "GET", "/api/runes/styles", "", 503, offline},
+        RouteCase{"ActiveRunePageNeedsTheClient", "GET", "/api/runes/current", "", 503, offline},
+        RouteCase{"RuneSelectNeedsItsId", "POST", "/api/runes/select", R"({"pageId":"12"})", 400,
+                  R"({"error":"Missing pageId"})"},
+        RouteCase{"RuneSelectNeedsTheClient", "POST", "/api/runes/select", R"({"pageId":12.7})", 503, offline},
+        RouteCase{"CustomRunesFirstFieldFirst", "POST", "/api/runes/custom", R"({"sub":8200,"perks":["x"]})", 400,
+                  R"({"error":"Missing primary"})"},
+        RouteCase{"CustomRunesSecondField", "POST", "/api/runes/custom", R"({"primary":8100,"sub":"8200"})", 400,
+                  R"({"error":"Missing sub"})"},
+        RouteCase{"CustomRunesListBeforeTheCatalogue", "POST", "/api/runes/custom",
+                  R"({"primary":8100,"sub":8200,"perks":[8112,"8126"]})", 400, R"({"error":"Bad rune list."})"},
+        RouteCase{"CustomRunesNeedTheCatalogue", "POST", "/api/runes/custom", R"({"primary":8100,"sub":8200})", 503,
+                  offline},
+        RouteCase{"RecommendedRunesNeedTheClient", "POST", "/api/runes/recommended", "[1]", 503, offline}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RoutesWithoutClient, CatalogueWithNoSourceIsEmpty) {
