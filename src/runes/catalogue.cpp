@@ -223,8 +223,8 @@ std::shared_ptr<const runeDataT> RuneCatalogue::runeData(client::LeagueApi& leag
   return data;
 }
 
-ordered_json apiRuneStyles(RuneCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
-                           const std::string& ddragonURL) {
+Answer apiRuneStyles(RuneCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
+                     const std::string& ddragonURL) {
   return *catalogue.runeData(league, web, ddragonURL);
 }
 

@@ -17,6 +17,7 @@
 
 #include "client/fetch_json.h"
 #include "client/lcu.h"
+#include "support/answer.h"
 
 namespace runes {
 
@@ -121,7 +122,7 @@ class RuneCatalogue {
 using RuneDataSource = std::function<std::shared_ptr<const runeDataT>()>;
 
 // GET "/api/runes/styles": the catalogue as {"styles", "shards"}.
-nlohmann::ordered_json apiRuneStyles(RuneCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
-                                     const std::string& ddragonURL);
+Answer apiRuneStyles(RuneCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
+                     const std::string& ddragonURL);
 
 }  // namespace runes

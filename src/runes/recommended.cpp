@@ -1,12 +1,12 @@
 #include "runes/recommended.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "runes/lcu_paths.h"
 #include "runes/writer.h"
 #include "support/errors.h"
 #include "support/json_read.h"
+#include "support/text.h"
 
 namespace runes {
 using namespace json_read;
@@ -19,10 +19,10 @@ const std::map<std::string, std::string>& positionNames() {
 }
 
 std::vector<std::string> positionsToTry(const std::string& assignedPosition) {
-  std::string upper = assignedPosition;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   std::vector<std::string> positions;
-  if (auto found = positionNames().find(upper); found != positionNames().end()) positions.push_back(found->second);
+  for (const auto& [clientName, pathName] : positionNames()) {
+    if (equalsIgnoringCase(assignedPosition, clientName)) positions.push_back(pathName);
+  }
   for (const char* name : defaultPositionOrder) {
     if (positions.empty() || positions.front() != name) positions.push_back(name);
   }
