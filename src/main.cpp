@@ -11,6 +11,7 @@
 #include "host/browser.h"
 #include "host/http_server.h"
 #include "host/network.h"
+#include "host/phone_app.h"
 #include "platform/platform.h"
 
 int main() {
@@ -22,7 +23,9 @@ int main() {
   app.web = client::makeWebJson();
   Loops loops(app);
 
-  Router router(apiRoutes(app), Pages{}, *app.pins);
+  Pages pages;
+  pages.app = [] { return std::string(appPage()); };
+  Router router(apiRoutes(app), pages, *app.pins);
   std::unique_ptr<HttpServer> server;
   try {
     server = std::make_unique<HttpServer>(app.config.listenPort, [&router](const Request& r) { return router(r); });

@@ -1,0 +1,24 @@
+// @ts-check
+// Browser tests of the phone app: Debian's Chromium as a phone with touch, at
+// two phone widths, one test at a time (timers must not be starved).
+const path = require('node:path');
+const { defineConfig } = require('@playwright/test');
+const { buildDir } = require('./support/servers');
+const { chromium, phone } = require('./support/browser');
+
+module.exports = defineConfig({
+  testDir: __dirname,
+  testMatch: '*.spec.js',
+  outputDir: path.join(buildDir, 'web-test-results'),
+  workers: 1,
+  fullyParallel: false,
+  retries: 0,
+  timeout: 45000,
+  expect: { timeout: 8000 },
+  reporter: [['list']],
+  use: { browserName: 'chromium', launchOptions: chromium, trace: 'off', screenshot: 'only-on-failure' },
+  projects: [
+    { name: 'phone-390', use: phone(390, 844) },
+    { name: 'phone-360', use: phone(360, 800) },
+  ],
+});

@@ -1,0 +1,134 @@
+// @ts-check
+// Signing in: the connect link, the PIN screen, refusals, and phone storage.
+const { test, expect } = require('./support/fixtures');
+const { Pickwire } = require('./support/servers');
+
+test('the connect link signs in and stores the PIN; the bare address signs in later', async ({ phone, page }) => {
+  await phone.sim.phase('Lobby');
+  await phone.open('#pin=' + phone.pickwire.pin);
+  await expect(page.locator('#pinScreen')).toBeHidden();
+  await phone.expectPhase('In lobby');
+  expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(phone.pickwire.pin);
+  // The fragment stays, so a home-screen shortcut made now keeps the PIN.
+  expect(new URL(page.url()).hash).toBe('#pin=' + phone.pickwire.pin);
+
+  await phone.open('');
+  await expect(page.locator('#pinScreen')).toBeHidden();
+  await phone.expectPhase('In lobby');
+});
+
+test('without a PIN the PIN screen shows and nothing is asked of the PC', async ({ phone, page }) => {
+  await phone.open('');
+  await expect(page.locator('#pinScreen')).toBeVisible();
+  await expect(page.locator('#appScreen')).toBeHidden();
+  await expect(page.locator('#pinError')).toHaveText('');
+  expect(phone.apiRequests).toEqual([]);
+});
+
+test('a wrong typed PIN shows "Wrong PIN" and sends nothing more until Connect', async ({ phone, page }) => {
+  await page.clock.install();
+  await phone.open('');
+  await page.locator('#pinInput').fill('000000');
+  await page.getByRole('button', { name: 'Connect' }).tap();
+  await expect(page.locator('#pinError')).toHaveText('Wrong PIN');
+  await expect(page.locator('#pinScreen')).toBeVisible();
+  await page.clock.runFor(10000);
+  expect(phone.apiRequests).toEqual(['GET /api/champions']);
+
+  // The right PIN, with blanks around it as a phone keyboard may add them.
+  await page.locator('#pinInput').fill(' ' + phone.pickwire.pin + ' ');
+  await page.getByRole('button', { name: 'Connect' }).tap();
+  await phone.expectPhase('Idle');
+  expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(phone.pickwire.pin);
+});
+
+test('a stale PIN in the link is refused once and never again replaces the typed one', async ({ phone, page }) => {
+  const stale = phone.pickwire.pin === '111111' ? '222222' : '111111';
+  await phone.open('#pin=' + stale);
+  await expect(page.locator('#pinError')).toHaveText('Wrong PIN');
+
+  await page.locator('#pinInput').fill(phone.pickwire.pin);
+  await page.getByRole('button', { name: 'Connect' }).tap();
+  await phone.expectPhase('Idle');
+
+  // The home-screen shortcut still holds the old link.
+  phone.apiAnswers.length = 0;
+  await page.reload();
+  await phone.expectPhase('Idle');
+  await expect(page.locator('#pinScreen')).toBeHidden();
+  expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(phone.pickwire.pin);
+  expect(phone.apiAnswers.filter((answer) => answer.endsWith(' 401'))).toEqual([]);
+});
+
+test('a link with a new PIN replaces an old stored one', async ({ phone, page }) => {
+  await page.addInitScript(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      localStorage.setItem('benchpin', '999999');
+      sessionStorage.setItem('seeded', '1');
+    }
+  });
+  await phone.open('#pin=' + phone.pickwire.pin);
+  await phone.expectPhase('Idle');
+  expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(phone.pickwire.pin);
+});
+
+test('too many wrong PINs show the server\'s message', async ({ phone, page }) => {
+  // A Pickwire of its own: the lock-out holds every loopback client of that process.
+  const pickwire = await Pickwire.start(phone.sim);
+  try {
+    phone.pickwire = pickwire;
+    await phone.open('');
+    for (let attempt = 1; attempt <= 5; attempt++) {
+      await page.locator('#pinInput').fill('00000' + attempt);
+      const answer = page.waitForResponse('**/api/champions');
+      await page.getByRole('button', { name: 'Connect' }).tap();
+      expect((await answer).status()).toBe(401);
+      await expect(page.locator('#pinError')).toHaveText('Wrong PIN');
+    }
+    await page.locator('#pinInput').fill(pickwire.pin);
+    await page.getByRole('button', { name: 'Connect' }).tap();
+    await expect(page.locator('#pinError')).toHaveText('Too many wrong PINs. Wait 5 minutes and try again.');
+    await expect(page.locator('#appScreen')).toBeHidden();
+  } finally {
+    await pickwire.stop();
+  }
+});
+
+test('a PIN refused while the app polls stops the polling', async ({ phone, page }) => {
+  await page.clock.install();
+  const first = await Pickwire.start(phone.sim);
+  const port = first.port;
+  let second = null;
+  try {
+    phone.pickwire = first;
+    await phone.signIn();
+    await phone.expectPhase('Idle');
+    // The PC starts again with a new PIN on the same address.
+    await first.stop();
+    second = await Pickwire.start(phone.sim, { pin: '135790', port });
+    await page.clock.runFor(1500);
+    await expect(page.locator('#pinError')).toHaveText('Wrong PIN');
+    const sent = phone.apiRequests.length;
+    await page.clock.runFor(10000);
+    expect(phone.apiRequests.length).toBe(sent);
+  } finally {
+    await first.stop();
+    await second?.stop();
+  }
+});
+
+test('without phone storage (private browsing) the app still works', async ({ phone, page }) => {
+  await page.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The storage is off.', 'SecurityError'); },
+    });
+  });
+  const errors = /** @type {string[]} */ ([]);
+  page.on('pageerror', (error) => errors.push(error.message));
+  await phone.sim.phase('ChampSelect');
+  await phone.open('#pin=' + phone.pickwire.pin);
+  await phone.expectPhase('Champion select');
+  await page.locator('#boardToggle').tap();
+  await expect(page.locator('#boardBody')).toBeHidden();
+  expect(errors).toEqual([]);
+});

@@ -1,0 +1,209 @@
+// @ts-check
+// The simulated League client and the real Pickwire as child processes, for
+// the browser tests, the screenshots and the benchmarks.
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+
+const repoRoot = path.resolve(__dirname, '..', '..', '..');
+const buildDir = process.env.PKW_BUILD_DIR || path.join(repoRoot, 'build', 'linux');
+
+/** A port that nothing listens on right now, on every address. @returns {Promise<number>} */
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * Collects a child's standard output and resolves once `pattern` matches it.
+ * @param {import('node:child_process').ChildProcess} child @param {RegExp} pattern @param {number} limitMs
+ * @returns {Promise<RegExpMatchArray>}
+ */
+function waitForOutput(child, pattern, limitMs) {
+  return new Promise((resolve, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => finish(new Error(`no ${pattern} within ${limitMs} ms; printed: ${seen}`)), limitMs);
+    /** @param {Buffer} chunk */
+    const onData = (chunk) => {
+      seen += chunk.toString();
+      const match = seen.match(pattern);
+      if (match) finish(null, match);
+    };
+    /** @param {number | null} code */
+    const onExit = (code) => finish(new Error(`exited with ${code} before ${pattern}; printed: ${seen}`));
+    /** @param {Error | null} error @param {RegExpMatchArray} [match] */
+    function finish(error, match) {
+      clearTimeout(timer);
+      child.stdout?.off('data', onData);
+      child.off('exit', onExit);
+      if (error) reject(error);
+      else resolve(/** @type {RegExpMatchArray} */ (match));
+    }
+    child.stdout?.on('data', onData);
+    child.on('exit', onExit);
+  });
+}
+
+/** Ends a child and waits for it. @param {import('node:child_process').ChildProcess} child */
+function stopChild(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve(undefined);
+    child.once('exit', () => resolve(undefined));
+    child.kill('SIGCONT');
+    child.kill('SIGTERM');
+  });
+}
+
+class Sim {
+  /**
+   * @param {import('node:child_process').ChildProcess} child
+   * @param {string} dir @param {string} lcu @param {string} web
+   */
+  constructor(child, dir, lcu, web) {
+    this.child = child;
+    this.dir = dir;
+    this.lcu = lcu;
+    this.web = web;
+  }
+
+  /** Starts pickwire-lcu-sim writing its lockfile into a fresh folder. @param {string[]} [args] */
+  static async start(args = []) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pkw-league-'));
+    const child = spawn(path.join(buildDir, 'pickwire-lcu-sim'), ['--dir', dir, ...args],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    const ready = await waitForOutput(child, /ready lcu=(\S+) web=(\S+)/, 15000);
+    return new Sim(child, dir, ready[1], ready[2]);
+  }
+
+  /**
+   * A control call on the web port; the decoded answer.
+   * @param {string} method @param {string} route @param {unknown} [body] @returns {Promise<any>}
+   */
+  async control(method, route, body) {
+    const response = await fetch(this.web + route, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.text();
+    if (response.status !== 200) throw new Error(`${method} ${route}: ${response.status} ${answer}`);
+    return answer ? JSON.parse(answer) : null;
+  }
+
+  /** @param {string} phase @param {Record<string, unknown>} [extra] */
+  phase(phase, extra = {}) {
+    return this.control('POST', '/sim/phase', { phase, ...extra });
+  }
+
+  async stop() {
+    await stopChild(this.child);
+    fs.rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+class Pickwire {
+  /**
+   * @param {import('node:child_process').ChildProcess} child
+   * @param {string} dataDir @param {number} port @param {string} pin
+   */
+  constructor(child, dataDir, port, pin) {
+    this.child = child;
+    this.dataDir = dataDir;
+    this.port = port;
+    this.pin = pin;
+  }
+
+  /**
+   * Starts build/linux/pickwire against the simulator, with every outside
+   * address it knows pointed at the simulator's web port. The champion
+   * catalogue always asks the public CDN, so a proxy address that nothing
+   * answers keeps that request on this machine: it fails, and Pickwire
+   * falls back to the simulated client's champion list.
+   * @param {Sim} sim @param {{pin?: string, port?: number}} [options]
+   */
+  static async start(sim, options = {}) {
+    const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pkw-data-'));
+    const pin = options.pin ?? '246810';
+    fs.writeFileSync(path.join(dataDir, 'pin.txt'), pin);
+    const port = options.port ?? await freePort();
+    /** @type {NodeJS.ProcessEnv} */
+    const env = {
+      ...process.env,
+      PKW_PORT: String(port),
+      PKW_DATA: dataDir,
+      PKW_NO_BROWSER: '1',
+      LOL_PATH: sim.dir,
+      PKW_DDRAGON: sim.web,
+      PKW_VERSION_URL: sim.web + '/version.json',
+      PKW_NTFY_URL: sim.web,
+      https_proxy: 'http://127.0.0.1:9',
+      HTTPS_PROXY: 'http://127.0.0.1:9',
+      http_proxy: 'http://127.0.0.1:9',
+      ALL_PROXY: 'http://127.0.0.1:9',
+      no_proxy: '127.0.0.1,localhost',
+      NO_PROXY: '127.0.0.1,localhost',
+    };
+    const child = spawn(path.join(buildDir, 'pickwire'), [], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+    await waitForOutput(child, /Your PIN: {2}(\d+)/, 15000);
+    return new Pickwire(child, dataDir, port, pin);
+  }
+
+  /** The app's address on a loopback host of the caller's choice. @param {string} [host] */
+  url(host = '127.0.0.1') {
+    return `http://${host}:${this.port}/`;
+  }
+
+  /** An API call with the PIN, as the phone makes it. @param {string} route @param {unknown} [body] */
+  async api(route, body) {
+    const response = await fetch(this.url() + route.replace(/^\//, ''), {
+      method: body === undefined ? 'GET' : 'POST',
+      headers: { 'X-Pin': this.pin, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return response.json();
+  }
+
+  /** Freezes or thaws the process, so its requests hang without failing. @param {boolean} frozen */
+  freeze(frozen) {
+    this.child.kill(frozen ? 'SIGSTOP' : 'SIGCONT');
+  }
+
+  async stop() {
+    await stopChild(this.child);
+    fs.rmSync(this.dataDir, { recursive: true, force: true });
+  }
+}
+
+/**
+ * The champion catalogue that Pickwire answers when the CDN is reachable,
+ * made from the simulator's copy of the CDN's documents the same way:
+ * the newest version, each champion's numeric key, name and picture file,
+ * sorted by lower-case name.
+ * @param {Sim} sim @returns {Promise<{ver: string, champions: Array<{id: number, name: string, img: string}>}>}
+ */
+async function cdnCatalogue(sim) {
+  const versions = await (await fetch(sim.web + '/api/versions.json')).json();
+  const ver = String(versions[0]);
+  const document = await (await fetch(`${sim.web}/cdn/${ver}/data/en_US/champion.json`)).json();
+  /** @type {Array<{id: number, name: string, img: string}>} */
+  const champions = Object.values(document.data).map((entry) => ({
+    id: parseInt(entry.key, 10) || 0,
+    name: String(entry.name),
+    img: entry.id + '.png',
+  }));
+  const lower = (/** @type {string} */ name) => Buffer.from(name.toLowerCase());
+  champions.sort((a, b) => Buffer.compare(lower(a.name), lower(b.name)));
+  return { ver, champions };
+}
+
+module.exports = { Sim, Pickwire, cdnCatalogue, freePort, repoRoot, buildDir };
