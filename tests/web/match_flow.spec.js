@@ -1,0 +1,170 @@
+// @ts-check
+// The frame around the phases: League closed, waiting, the ready check,
+// auto-accept, the countdown, and polls that fail or hang.
+const { test, expect } = require('./support/fixtures');
+
+const QUEUE_TEXT = 'Queue up on your PC. When a match is found, the Accept button appears here.';
+const GAME_TEXT = 'You are in a game. Controls come back at the next champion select.';
+const PHASE = '/lol-gameflow/v1/gameflow-phase';
+
+test('each phase shows its label and its one section', async ({ phone, page }) => {
+  await phone.signIn();
+  const rows = [
+    { phase: 'None', label: 'Idle', title: 'Idle', text: QUEUE_TEXT },
+    { phase: 'Matchmaking', label: 'In queue', title: 'In queue', text: QUEUE_TEXT },
+    { phase: 'InProgress', label: 'In game', title: 'In game', text: GAME_TEXT },
+    { phase: 'EndOfGame', label: 'Post game', title: 'Post game', text: QUEUE_TEXT },
+    // A phase the app has no label for shows as the client names it.
+    { override: { path: PHASE, body: 'CheckedIntoTournament' }, label: 'CheckedIntoTournament',
+      title: 'CheckedIntoTournament', text: QUEUE_TEXT },
+    // The client closed: Pickwire cannot reach it.
+    { override: { path: PHASE, close: true }, label: 'League not open', closed: true },
+  ];
+  for (const row of rows) {
+    await test.step(row.label, async () => {
+      await phone.sim.control('POST', '/sim/override/clear');
+      if (row.override) await phone.sim.control('POST', '/sim/override', row.override);
+      else await phone.sim.phase(/** @type {string} */ (row.phase));
+      await phone.expectPhase(row.label);
+      await expect(page.locator('#statusDot')).toHaveClass(row.closed ? 'status-dot' : 'status-dot on');
+      await expect(page.locator('#closedCard')).toBeVisible({ visible: !!row.closed });
+      await expect(page.locator('#waitingCard')).toBeVisible({ visible: !row.closed });
+      await expect(page.locator('#readySection')).toBeHidden();
+      await expect(page.locator('#champSection')).toBeHidden();
+      if (row.closed) {
+        await expect(page.locator('#closedCard')).toContainText('League is not open');
+      } else {
+        await expect(page.locator('#waitingTitle')).toHaveText(/** @type {string} */ (row.title));
+        await expect(page.locator('#waitingText')).toHaveText(/** @type {string} */ (row.text));
+      }
+    });
+  }
+});
+
+test('accepting a match shows it accepted and cannot be tapped again', async ({ phone, page }) => {
+  await phone.sim.phase('ReadyCheck');
+  await phone.signIn();
+  const accept = page.locator('#acceptButton');
+  await expect(accept).toHaveText('ACCEPT MATCH');
+  await expect(page.locator('#acceptNote')).toHaveText('Tap to accept');
+  await expect(page.locator('#waitingCard')).toBeHidden();
+  await accept.tap();
+  await expect(phone.toast).toHaveText('Accepted');
+  await expect(accept).toHaveText('ACCEPTED');
+  await expect(accept).toBeDisabled();
+  await expect(accept).toHaveClass(/accepted/);
+  await expect(page.locator('#acceptNote')).toHaveText('Waiting for the other players');
+  const writes = await phone.sim.control('GET', '/sim/log');
+  expect(writes.map((/** @type {{method: string, path: string}} */ w) => w.method + ' ' + w.path))
+    .toEqual(['POST /lol-matchmaking/v1/ready-check/accept']);
+});
+
+test('an accept the client refuses shows its message', async ({ phone, page }) => {
+  await phone.sim.phase('ReadyCheck');
+  await phone.sim.control('POST', '/sim/override',
+    { method: 'POST', path: '/lol-matchmaking/v1/ready-check/accept', status: 404, body: { message: 'no' } });
+  await phone.signIn();
+  await page.locator('#acceptButton').tap();
+  await expect(phone.toast).toHaveText('There is no match waiting to be accepted.');
+  await expect(phone.toast).toHaveClass(/error/);
+});
+
+test('auto-accept switched on accepts the next match by itself', async ({ phone, page }) => {
+  await phone.sim.phase('Matchmaking');
+  await phone.signIn();
+  const autoSwitch = page.getByRole('switch', { name: /Auto-accept matches/ });
+  await expect(autoSwitch).not.toBeChecked();
+  await page.locator('.auto-row').tap();
+  await expect(autoSwitch).toBeChecked();
+  await expect.poll(async () => (await phone.pickwire.api('/api/state')).autoAccept).toBe(true);
+
+  await phone.sim.phase('ReadyCheck');
+  await expect(page.locator('#acceptButton')).toHaveText('ACCEPTED');
+  await expect(autoSwitch).toBeChecked();
+});
+
+test('auto-accept with the PC unreachable flips back with an error notice', async ({ phone, page }) => {
+  await phone.signIn();
+  await phone.expectPhase('Idle');
+  await page.route('**/api/auto', (route) => route.abort('connectionrefused'));
+  const autoSwitch = page.getByRole('switch', { name: /Auto-accept matches/ });
+  await page.locator('.auto-row').tap();
+  await expect(phone.toast).toHaveClass(/error/);
+  await expect(phone.toast).not.toHaveText('');
+  await expect(autoSwitch).not.toBeChecked();
+  expect((await phone.pickwire.api('/api/state')).autoAccept).toBe(false);
+});
+
+test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ phone, page }) => {
+  // The page's clock stands still unless the test moves it.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60000);
+  await phone.sim.phase('ChampSelect');
+  const session = await phone.sim.control('GET', '/sim/session');
+  session.timer = { ...session.timer, phase: 'BAN_PICK', adjustedTimeLeftInPhase: 75000, totalTimeInPhase: 90000 };
+  await phone.sim.control('POST', '/sim/session', session);
+  await phone.signIn();
+  await phone.expectPhase('Champion select');
+  const pill = page.locator('#countdown');
+  const bar = page.locator('#progressBar');
+  await page.clock.runFor(250);
+  await expect(pill).toHaveText('1:15');
+  // From here on no state arrives; only the clock moves the countdown.
+  await page.route('**/api/state', (route) => route.abort());
+
+  await page.clock.runFor(750);
+  await expect(pill).toHaveText('1:14');
+  await expect(bar).toHaveAttribute('style', 'width: 82.22%;');
+  await page.clock.runFor(63000);
+  await expect(pill).toHaveText('11s');
+  await expect(pill).not.toHaveClass(/warn/);
+  await expect(bar).not.toHaveClass(/warn/);
+  await page.clock.runFor(1000);
+  await expect(pill).toHaveText('10s');
+  await expect(pill).toHaveClass(/warn/);
+  await expect(bar).toHaveClass(/warn/);
+  await expect(pill).toHaveCSS('animation-name', 'pulse');
+  await expect(pill).toHaveCSS('background-color', 'rgb(229, 83, 75)');
+
+  await page.clock.runFor(20000);
+  await expect(pill).toHaveText('0s');
+  await expect(bar).toHaveAttribute('style', 'width: 0%;');
+});
+
+test('outside champion select the countdown is empty and hidden', async ({ phone, page }) => {
+  await phone.sim.phase('ChampSelect');
+  await phone.signIn();
+  await expect(page.locator('#countdown')).toHaveText(/^\d+s$/);
+  await phone.sim.phase('InProgress');
+  await phone.expectPhase('In game');
+  await expect(page.locator('#countdown')).toHaveText('');
+  await expect(page.locator('#countdown')).toBeHidden();
+  await expect(page.locator('#lockButton')).toBeHidden();
+});
+
+test('a poll with no answer is given up after 10 s and polling goes on', async ({ phone, page }) => {
+  await page.clock.install();
+  await phone.sim.phase('Lobby');
+  await phone.signIn();
+  await phone.expectPhase('In lobby');
+  try {
+    phone.pickwire.freeze(true);
+    const hung = page.waitForRequest('**/api/state');
+    await page.clock.runFor(1500);
+    await hung;
+    await page.clock.runFor(8000);
+    await expect(page.locator('#phaseLabel')).toHaveText('In lobby');
+    await page.clock.runFor(2500);
+    await phone.expectPhase('Cannot reach your PC');
+    await expect(page.locator('#statusDot')).not.toHaveClass(/on/);
+    // The lobby card keeps its last content.
+    await expect(page.locator('#waitingTitle')).toHaveText('In lobby');
+    const next = page.waitForRequest('**/api/state');
+    await page.clock.runFor(1600);
+    await next;
+  } finally {
+    phone.pickwire.freeze(false);
+  }
+  await phone.sim.phase('Matchmaking');
+  await phone.expectPhase('In queue');
+});
