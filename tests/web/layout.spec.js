@@ -1,0 +1,102 @@
+// @ts-check
+// Every screen at phone width: an accessibility pass, tap targets of at least
+// 44 by 44 CSS pixels, and nothing that scrolls sideways.
+const AxeBuilder = require('@axe-core/playwright').default;
+const { test, expect } = require('./support/fixtures');
+
+test.use({ manifestVersion: '1.2.0' });
+
+/** @typedef {import('./support/fixtures').Phone} Phone */
+
+/**
+ * The checks every screen must pass.
+ * @param {import('@playwright/test').Page} page
+ */
+async function checkScreen(page) {
+  const results = await new AxeBuilder({ page }).analyze();
+  const grave = results.violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+  expect(grave, 'serious or critical accessibility violations').toEqual([]);
+
+  const small = await page.evaluate(() => {
+    const found = [];
+    for (const element of document.querySelectorAll('button, a[href], input, select, textarea, [role="switch"]')) {
+      const target = element.closest('label') ?? element;
+      const box = target.getBoundingClientRect();
+      const visible = box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== 'hidden';
+      if (!visible || element.closest('[hidden]')) continue;
+      if (box.width < 44 || box.height < 44) {
+        found.push(`${element.tagName.toLowerCase()}#${element.id || ''}.${element.className} "${(element.textContent ?? '').trim().slice(0, 30)}" ${Math.round(box.width)}x${Math.round(box.height)}`);
+      }
+    }
+    return found;
+  });
+  expect(small, 'tap targets under 44 by 44 CSS pixels').toEqual([]);
+
+  const sideways = await page.evaluate(() => ({
+    page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    body: document.body.scrollWidth - document.body.clientWidth,
+  }));
+  expect(sideways, 'content wider than the screen').toEqual({ page: 0, body: 0 });
+}
+
+test('sign-in', async ({ phone, page }) => {
+  await phone.open('');
+  await expect(page.locator('#pinScreen')).toBeVisible();
+  await checkScreen(page);
+  await page.locator('#pinInput').fill('000000');
+  await page.getByRole('button', { name: 'Connect' }).tap();
+  await expect(page.locator('#pinError')).toHaveText('Wrong PIN');
+  await checkScreen(page);
+});
+
+test('League closed, with a notice', async ({ phone, page }) => {
+  await phone.sim.control('POST', '/sim/override', { path: '/lol-gameflow/v1/gameflow-phase', close: true });
+  await phone.signIn();
+  await phone.expectPhase('League not open');
+  await page.route('**/api/auto', (route) => route.abort('connectionrefused'));
+  await page.locator('.auto-row').tap();
+  await expect(phone.toast).toHaveClass(/show/);
+  await checkScreen(page);
+});
+
+test('waiting in the queue, with the update banner', async ({ phone, page }) => {
+  await phone.sim.phase('Matchmaking');
+  await expect.poll(async () => (await phone.pickwire.api('/api/state')).update.available,
+    { timeout: 20000 }).toBe(true);
+  await phone.signIn();
+  await phone.expectPhase('In queue');
+  await expect(page.locator('#updateBanner')).toBeVisible();
+  await checkScreen(page);
+});
+
+test('ready check, before and after accepting', async ({ phone, page }) => {
+  await phone.sim.phase('ReadyCheck');
+  await phone.signIn();
+  await expect(page.locator('#acceptButton')).toHaveText('ACCEPT MATCH');
+  await checkScreen(page);
+  await page.locator('#acceptButton').tap();
+  await expect(page.locator('#acceptButton')).toHaveText('ACCEPTED');
+  await checkScreen(page);
+});
+
+test('champion select: the board open, dimmed tiles, a selection and an arming', async ({ phone, page }) => {
+  await phone.sim.phase('ChampSelect');
+  await phone.sim.control('POST', '/sim/advance');
+  await phone.signIn();
+  await expect(page.locator('#actionBar')).toHaveText('Your turn to ban.');
+  await checkScreen(page);
+  await phone.sim.control('POST', '/sim/advance');
+  await phone.sim.control('POST', '/sim/advance');
+  await expect(page.locator('#championGrid .tile.dim').first()).toBeVisible();
+  await expect(page.locator('#actionBar')).toHaveText('Coming up: your pick. You can hover now.');
+  const free = page.locator('#championGrid .tile:not(.dim)').first();
+  await free.tap();
+  await phone.lockButton.tap();
+  await expect(phone.lockButton).toHaveClass(/armed/);
+  await expect(page.locator('#boardBody')).toBeVisible();
+  await checkScreen(page);
+  await page.getByPlaceholder('Search champions').fill('zzz');
+  await checkScreen(page);
+});
