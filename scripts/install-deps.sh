@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
-# Safe to run again: it asks apt only for what is missing, and updates the
-# package lists at most once per run.
+# Installs every Debian package the build, the tests and the benchmarks need,
+# and the npm packages of the browser tests (pinned in package-lock.json).
+# Safe to run again: it asks apt only for what is missing, updates the
+# package lists at most once per run, and runs npm only when node_modules is
+# missing or older than the lock file.
 set -euo pipefail
 
 packages=(
@@ -30,4 +32,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cd "$(dirname "$0")/.."
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "Installing the npm packages of package-lock.json"
+  # Playwright drives Debian's chromium; it must never download a browser.
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
 fi
