@@ -1,6 +1,6 @@
 # The front door: `make run` starts Pickwire against the simulated League
 # client; `make test` installs what is missing, builds and runs every test.
-.PHONY: all deps configure build linux windows run test bench asan clean
+.PHONY: all deps configure build linux windows run test bench screenshots asan clean
 
 JOBS ?= 2
 
@@ -36,6 +36,11 @@ test: build
 
 bench: linux
 	@bash scripts/bench.sh
+
+# Phone-size pictures of the app's screens, from the simulator, into docs/screenshots/.
+screenshots: deps build/linux/build.ninja
+	cmake --build build/linux -j $(JOBS) --target pickwire pickwire-lcu-sim
+	node scripts/screenshots.js
 
 asan: deps
 	cmake --preset linux-asan

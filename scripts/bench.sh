@@ -8,3 +8,9 @@ for program in build/linux/bench_*; do
   "$program"
   echo
 done
+
+# The phone app in Chromium: document size, first painted state, bytes per poll.
+if [ -x node_modules/.bin/playwright ]; then
+  echo "== phone_app"
+  node bench/phone_app.js
+fi

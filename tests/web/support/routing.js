@@ -25,8 +25,13 @@ async function keepOnMachine(context, options) {
   await context.route((url) => url.origin === CDN_ORIGIN, async (route) => {
     const url = new URL(route.request().url());
     options.cdnRequests.push(url.pathname);
-    const response = await route.fetch({ url: options.simWeb + url.pathname });
-    await route.fulfill({ response });
+    try {
+      const response = await route.fetch({ url: options.simWeb + url.pathname });
+      await route.fulfill({ response });
+    } catch {
+      // A picture still loading when its page closes; the page sees it fail.
+      await route.abort('failed').catch(() => {});
+    }
   });
   const catalogue = options.catalogue;
   if (catalogue) {

@@ -1,0 +1,118 @@
+// @ts-check
+// The phone app's costs, against the real Pickwire and the simulator:
+// the size of the document at "/", the time from navigation to the first
+// painted state on a CPU slowed four times (Chromium's throttling through the
+// DevTools protocol), and the bytes of each poll in champion select.
+const { chromium: playwright } = require('@playwright/test');
+const { Sim, Pickwire, cdnCatalogue } = require('../tests/web/support/servers');
+const { keepOnMachine } = require('../tests/web/support/routing');
+const { chromium, phone } = require('../tests/web/support/browser');
+
+const RUNS = Number(process.env.PKW_BENCH_RUNS || 9);
+const POLLS = 8;
+
+/** @param {number[]} values @param {number} share */
+function quantile(values, share) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+}
+
+/**
+ * Milliseconds from navigation start until the first state is on screen
+ * (the header left "Connecting" and a section shows), then one frame.
+ * @param {import('@playwright/test').Browser} browser @param {Sim} sim @param {Pickwire} pickwire
+ * @param {import('../tests/web/support/routing').Catalogue} catalogue
+ */
+async function firstPaint(browser, sim, pickwire, catalogue) {
+  const context = await browser.newContext(phone(390, 844));
+  await keepOnMachine(context, { simWeb: sim.web, catalogue, outside: [], cdnRequests: [] });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await page.addInitScript(() => {
+    const done = new Promise((resolve) => {
+      const check = () => {
+        const label = document.getElementById('phaseLabel');
+        const shown = ['closedCard', 'waitingCard', 'readySection', 'champSection']
+          .some((id) => document.getElementById(id)?.hidden === false);
+        if (label && label.textContent !== 'Connecting' && shown) {
+          observer.disconnect();
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())));
+        }
+      };
+      const observer = new MutationObserver(check);
+      document.addEventListener('DOMContentLoaded', () => {
+        observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+      });
+    });
+    Object.assign(window, { firstPaint: done });
+  });
+  await page.goto(pickwire.url() + '#pin=' + pickwire.pin);
+  const ms = await page.evaluate(() => /** @type {any} */ (window).firstPaint);
+  await context.close();
+  return ms;
+}
+
+/** Bytes of each GET /api/state in champion select: body and whole response. */
+async function pollBytes(/** @type {import('@playwright/test').Browser} */ browser, /** @type {Sim} */ sim,
+  /** @type {Pickwire} */ pickwire, /** @type {import('../tests/web/support/routing').Catalogue} */ catalogue) {
+  const context = await browser.newContext(phone(390, 844));
+  await keepOnMachine(context, { simWeb: sim.web, catalogue, outside: [], cdnRequests: [] });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  /** @type {Map<string, string>} */
+  const stateRequests = new Map();
+  /** @type {Array<{body: number, wire: number}>} */
+  const sizes = [];
+  cdp.on('Network.responseReceived', (event) => {
+    if (new URL(event.response.url).pathname === '/api/state') stateRequests.set(event.requestId, '');
+  });
+  cdp.on('Network.loadingFinished', async (event) => {
+    if (!stateRequests.has(event.requestId)) return;
+    const { body } = await cdp.send('Network.getResponseBody', { requestId: event.requestId });
+    sizes.push({ body: Buffer.byteLength(body), wire: event.encodedDataLength });
+  });
+  await page.goto(pickwire.url() + '#pin=' + pickwire.pin);
+  await page.locator('#actionBar', { hasText: 'Your turn to ban.' }).waitFor();
+  sizes.length = 0;
+  while (sizes.length < POLLS) await page.waitForTimeout(200);
+  await context.close();
+  return sizes;
+}
+
+async function main() {
+  const sim = await Sim.start();
+  const pickwire = await Pickwire.start(sim);
+  const catalogue = await cdnCatalogue(sim);
+  const browser = await playwright.launch(chromium);
+  try {
+    const page = await (await fetch(pickwire.url())).arrayBuffer();
+    console.log(`document at "/": ${page.byteLength} bytes`);
+
+    for (const [what, setup] of /** @type {const} */ ([['lobby', 'Lobby'], ['champion select', 'ChampSelect']])) {
+      await sim.phase(setup);
+      if (setup === 'ChampSelect') await sim.control('POST', '/sim/advance');
+      await firstPaint(browser, sim, pickwire, catalogue); // warm-up
+      const times = [];
+      for (let run = 0; run < RUNS; run++) times.push(await firstPaint(browser, sim, pickwire, catalogue));
+      console.log(`first painted state, ${what}, CPU 4x slower: median ${quantile(times, 0.5).toFixed(0)} ms, `
+        + `p90 ${quantile(times, 0.9).toFixed(0)} ms over ${RUNS} loads`);
+    }
+
+    const sizes = await pollBytes(browser, sim, pickwire, catalogue);
+    const bodies = sizes.map((s) => s.body);
+    const wire = sizes.map((s) => s.wire);
+    console.log(`champion-select poll: body median ${quantile(bodies, 0.5)} bytes (max ${Math.max(...bodies)}), `
+      + `on the wire median ${quantile(wire, 0.5)} bytes, over ${sizes.length} polls`);
+  } finally {
+    await browser.close();
+    await pickwire.stop();
+    await sim.stop();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
