@@ -12,5 +12,7 @@ inline constexpr const char* legalNotice =
 inline constexpr const char* makerSite = "https://pickwire.app";
 inline constexpr const char* defaultVersionURL = "https://pickwire.app/version.json";
 inline constexpr const char* downloadURL = "https://pickwire.app/download";
+// Where the phone app's feedback link writes to.
+inline constexpr const char* supportMail = "support@pickwire.app";
 inline constexpr const char* defaultNtfyURL = "https://ntfy.sh";
 inline constexpr const char* defaultDdragonURL = "https://ddragon.leagueoflegends.com";

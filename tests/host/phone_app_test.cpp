@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/config.h"
+#include "support/product.h"
 
 namespace {
 
@@ -36,6 +36,9 @@ TEST(PhoneApp, ShowsTheProgramsFixedTexts) {
   std::string_view page = appPage();
   EXPECT_NE(page.find(legalNotice), std::string_view::npos);
   EXPECT_NE(page.find(std::string("href=\"") + downloadURL + "\""), std::string_view::npos);
+  EXPECT_NE(page.find(std::string("href=\"mailto:") + supportMail + "?subject=Pickwire%20feedback\""),
+            std::string_view::npos);
+  EXPECT_NE(page.find(std::string("'mailto:") + supportMail + "?subject='"), std::string_view::npos);
 }
 
 }  // namespace

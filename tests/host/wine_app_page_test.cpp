@@ -1,52 +1,32 @@
 // The phone app that pickwire.exe serves under Wine is the Linux build's, byte for byte.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "common/child_process.h"
 #include "common/free_port.h"
 #include "common/http_client.h"
+#include "common/wine.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string windowsExe() { return std::string(PKW_SOURCE_DIR) + "/build/windows/pickwire.exe"; }
-
-std::string wineProgram() {
-  for (const char* candidate : {"/usr/bin/wine", "/usr/lib/wine/wine64"}) {
-    if (access(candidate, X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-std::string asWindowsPath(const std::string& path) {
-  std::string out = "Z:" + path;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
-
 TEST(WindowsBuild, ServesThePhoneAppOfTheLinuxBuildUnderWine) {
-  if (wineProgram().empty() || !std::filesystem::exists(windowsExe())) GTEST_SKIP() << "no Wine or no Windows build";
+  if (!canRunUnderWine("pickwire.exe")) GTEST_SKIP() << "no Wine or no Windows build";
   TempDir temp;
-  // Nothing here reaches the League client or the maker's site.
-  std::map<std::string, std::string> env = {{"PKW_NO_BROWSER", "1"}, {"WINEDEBUG", "-all"},
-                                            {"LOL_PATH", temp.file("none")},
-                                            {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}};
+  // Neither reaches a League client or the maker's site.
   std::string linuxPort = std::to_string(freeLoopbackPort());
-  env["PKW_PORT"] = linuxPort;
-  env["PKW_DATA"] = temp.file("linux");
-  ChildProcess linuxBuild(buildPath("pickwire"), {}, env);
-  ASSERT_NE(linuxBuild.readUntil("Inc.", 20s).find("Your PIN:"), std::string::npos);
+  ChildProcess linuxBuild(buildPath("pickwire"), {},
+                          {{"PKW_PORT", linuxPort}, {"PKW_DATA", temp.file("linux")}, {"PKW_NO_BROWSER", "1"},
+                           {"LOL_PATH", temp.file("none")}, {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}});
+  ASSERT_NE(linuxBuild.readUntil("Inc.", 20s).find("Your PIN:"), std::string::npos) << linuxBuild.output();
 
   std::string windowsPort = std::to_string(freeLoopbackPort());
-  env["PKW_PORT"] = windowsPort;
-  env["PKW_DATA"] = asWindowsPath(temp.file("windows"));
-  env["LOL_PATH"] = asWindowsPath(temp.file("none"));
-  ChildProcess windowsBuild(wineProgram(), {windowsExe()}, env);
+  ChildProcess windowsBuild(wineCommand(), {windowsBuildFile("pickwire.exe")},
+                            wineEnvironment({{"PKW_PORT", windowsPort},
+                                             {"PKW_DATA", asWindowsPath(temp.file("windows"))},
+                                             {"PKW_NO_BROWSER", "1"},
+                                             {"LOL_PATH", asWindowsPath(temp.file("none"))},
+                                             {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}}));
   ASSERT_NE(windowsBuild.readUntil("Inc.", 150s).find("Your PIN:"), std::string::npos) << windowsBuild.output();
 
   TestHttp http;
@@ -54,11 +34,11 @@ TEST(WindowsBuild, ServesThePhoneAppOfTheLinuxBuildUnderWine) {
   auto fromWindows = http.get("http://127.0.0.1:" + windowsPort + "/");
   ASSERT_EQ(fromLinux.status, 200);
   ASSERT_EQ(fromWindows.status, 200);
-  EXPECT_EQ(fromWindows.headers["content-type"], "text/html; charset=utf-8");
   EXPECT_EQ(fromLinux.headers["content-type"], "text/html; charset=utf-8");
+  EXPECT_EQ(fromWindows.headers["content-type"], "text/html; charset=utf-8");
   EXPECT_GT(fromLinux.body.size(), 10000u);
-  EXPECT_TRUE(fromWindows.body == fromLinux.body) << "sizes " << fromWindows.body.size() << " and "
-                                                  << fromLinux.body.size();
+  EXPECT_TRUE(fromWindows.body == fromLinux.body)
+      << "sizes " << fromWindows.body.size() << " and " << fromLinux.body.size();
 }
 
 }  // namespace
