@@ -10,6 +10,7 @@
 #include "host/banner.h"
 #include "host/browser.h"
 #include "host/http_server.h"
+#include "host/icon.h"
 #include "host/network.h"
 #include "platform/platform.h"
 
@@ -17,12 +18,14 @@ int main() {
   platform::useByteExactStdout();
   App app;
   app.config = loadConfig(platform::envVar);
+  app.appIcon = makeIcon(180);
   app.pins = std::make_unique<PinGuard>(loadPin());
   app.league = client::makeLeagueClient(app.config.mockURL);
   app.web = client::makeWebJson();
   Loops loops(app);
 
-  Router router(apiRoutes(app), Pages{}, *app.pins);
+  // The alert topic joins when the settings store does; until then the page shows none.
+  Router router(apiRoutes(app), appPages(app, [] { return std::string(); }), *app.pins);
   std::unique_ptr<HttpServer> server;
   try {
     server = std::make_unique<HttpServer>(app.config.listenPort, [&router](const Request& r) { return router(r); });
