@@ -6,3 +6,7 @@
 
 // The decoded text; nothing when zbarimg finds no code.
 std::optional<std::string> readQrCode(std::string_view png);
+
+// The PNG of a page's QR block (a div of class "qr" holding an img whose
+// source is a Base64 data address); nothing when the page has no such block.
+std::optional<std::string> qrPngOnPage(const std::string& page);

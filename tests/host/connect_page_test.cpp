@@ -2,38 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "common/png_read.h"
 #include "common/qr_reader.h"
 #include "support/product.h"
 
 namespace {
-
-std::string base64Decode(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned group = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    group = group << 6 | static_cast<unsigned>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>(group >> bits & 0xff);
-    }
-  }
-  return out;
-}
-
-// The PNG inside the page's QR block, or nothing when the page has no block.
-std::optional<std::string> qrPng(const std::string& page) {
-  std::smatch match;
-  static const std::regex block(R"re(<div class="qr"><img alt="QR code" src="data:image/png;base64,([A-Za-z0-9+/]*=*)"></div>)re");
-  if (!std::regex_search(page, match, block)) return std::nullopt;
-  return base64Decode(match[1]);
-}
 
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -49,7 +22,7 @@ TEST(ConnectPage, ShowsTheAddressAndPinAndAQrCodeOfThePhoneLink) {
   EXPECT_EQ(count(page, std::string(legalNotice)), 1u);
   EXPECT_EQ(page.find("{{"), std::string::npos);
 
-  auto png = qrPng(page);
+  auto png = qrPngOnPage(page);
   ASSERT_TRUE(png) << "no QR block";
   auto image = decodePng(*png);
   ASSERT_TRUE(image);
@@ -68,13 +41,13 @@ TEST(ConnectPage, EscapesWhatItPutsInAndNeverReplacesItAgain) {
   // The port is not checked at start, so it may hold anything.
   page = connectPage("10.0.0.7", "87<65>", "123456", "t");
   EXPECT_EQ(count(page, "<code>http://10.0.0.7:87&lt;65&gt;</code>"), 1u);
-  EXPECT_EQ(readQrCode(qrPng(page).value_or("")).value_or("(no code)"), "http://10.0.0.7:87<65>/#pin=123456");
+  EXPECT_EQ(readQrCode(qrPngOnPage(page).value_or("")).value_or("(no code)"), "http://10.0.0.7:87<65>/#pin=123456");
 }
 
 TEST(ConnectPage, ALinkTooLongForAQrCodeLeavesThePageWithoutOne) {
   std::string port(2400, '9');
   std::string page = connectPage("192.168.1.20", port, "042917", "topic");
-  EXPECT_FALSE(qrPng(page));
+  EXPECT_FALSE(qrPngOnPage(page));
   EXPECT_EQ(page.find("QR code"), std::string::npos);
   EXPECT_EQ(page.find("{{QR}}"), std::string::npos);
   EXPECT_EQ(count(page, "<code>042917</code>"), 1u);
