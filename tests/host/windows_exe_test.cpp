@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/config.h"
 #include "common/wine.h"
 #include "host/icon.h"
+#include "support/product.h"
 
 namespace {
 
