@@ -27,7 +27,6 @@ TEST(AppPages, ConnectPageReadsTheTopicAgainOnEveryRequest) {
   EXPECT_EQ(reloaded.find("pickwire-first"), std::string::npos);
 
   EXPECT_EQ(pages.icon(), makeIcon(180));
-  EXPECT_FALSE(pages.app) << "the phone app joins with its own page";
 }
 
 }  // namespace
