@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
               residentKiB(pickwire.pid()), ticksAfter - ticksBefore, sysconf(_SC_CLK_TCK));
 
   std::string pin = platform::readFile(temp.file("data/pin.txt")).value_or("");
-  std::string apiRequest = "GET /api/nope HTTP/1.1\r\nHost: bench\r\nX-Pin: " + pin + "\r\n\r\n";
+  std::string apiRequest = "GET /api/nope HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: " + pin + "\r\n\r\n";
 
   // nginx serving a small JSON file, as the yardstick of the same machine.
   unsigned short nginxPort = freeLoopbackPort();

@@ -10,6 +10,7 @@
 #include "host/banner.h"
 #include "host/browser.h"
 #include "host/http_server.h"
+#include "host/icon.h"
 #include "host/network.h"
 #include "host/phone_app.h"
 #include "platform/platform.h"
@@ -18,14 +19,13 @@ int main() {
   platform::useByteExactStdout();
   App app;
   app.config = loadConfig(platform::envVar);
+  app.appIcon = makeIcon(180);
   app.pins = std::make_unique<PinGuard>(loadPin());
   app.league = client::makeLeagueClient(app.config.mockURL);
   app.web = client::makeWebJson();
   Loops loops(app);
 
-  Pages pages;
-  pages.app = [] { return std::string(appPage()); };
-  Router router(apiRoutes(app), pages, *app.pins);
+  Router router(apiRoutes(app), appPages(app, [&app] { return app.settings->getSettings().NtfyTopic; }), *app.pins);
   std::unique_ptr<HttpServer> server;
   try {
     server = std::make_unique<HttpServer>(app.config.listenPort, [&router](const Request& r) { return router(r); });

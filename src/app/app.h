@@ -3,6 +3,7 @@
 // League client link, and the parts that handlers and background loops share.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ struct App {
   // The champion catalogue always uses the public CDN; tests point it elsewhere.
   std::string championCdnURL = defaultDdragonURL;
 
+  // The app icon's PNG bytes, drawn once before the server starts.
+  std::string appIcon;
+
   // Off at every start; never saved.
   std::atomic<bool> autoAcceptOn{false};
   champselect::ArmedRecord armed;
@@ -62,3 +66,8 @@ struct App {
 
 // The whole API route table, each route wired to its handler.
 Routes apiRoutes(App& app);
+
+// The pages served without a PIN. `topic` gives the alert topic each time
+// the connect page is built, so a renewed topic shows on the next reload.
+Pages appPages(const App& app, std::function<std::string()> topic);
+

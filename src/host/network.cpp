@@ -1,5 +1,7 @@
 #include "host/network.h"
 
+#include "support/text.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -31,6 +33,26 @@ bool isLoopbackAddress(const std::string& remoteAddress) {
   auto v6 = address.to_v6();
   if (v6.is_loopback()) return true;
   return v6.is_v4_mapped() && asio::ip::make_address_v4(asio::ip::v4_mapped, v6).is_loopback();
+}
+
+bool isAddressHost(const std::string& hostHeader) {
+  std::string host = hostHeader;
+  std::size_t portAt = host.starts_with('[') ? host.find(']') + 1 : host.find(':');
+  if (portAt == 0) return false;  // "[" without its "]"
+  if (portAt != std::string::npos && portAt < host.size()) {
+    if (host[portAt] != ':') return false;
+    std::string port = host.substr(portAt + 1);
+    if (port.find_first_not_of("0123456789") != std::string::npos) return false;
+    host.resize(portAt);
+  }
+  boost::system::error_code error;
+  if (host.starts_with('[')) {
+    asio::ip::make_address_v6(host.substr(1, host.size() - 2), error);
+    return !error;
+  }
+  if (equalsIgnoringCase(host, "localhost")) return true;
+  asio::ip::make_address_v4(host, error);
+  return !error;
 }
 
 std::string lanIP() {

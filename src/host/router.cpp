@@ -5,6 +5,13 @@
 namespace {
 Response notFound() { return writeJSON(404, Answer{{"error", "Not found"}}); }
 
+// A loopback request whose Host is a name may come from a page in this PC's
+// browser whose name was made to resolve to 127.0.0.1 (DNS rebinding); such a
+// page must neither read the PIN from the connect page nor use the API.
+bool fromThisPcByName(const Request& request) {
+  return isLoopback(request) && !isAddressHost(request.header("Host"));
+}
+
 Response dispatch(const std::map<std::string, RouteHandler, std::less<>>& table, const std::string& path,
                   const Fields& fields) {
   auto route = table.find(path);
@@ -25,12 +32,14 @@ Response Router::operator()(const Request& request) const {
   }
   if (path == "/icon.png" && pages_.icon) return writeBytes(200, "image/png", pages_.icon());
   if (path == "/connect" && pages_.connect) {
-    if (!isLoopback(request)) {
+    if (!isLoopback(request) || fromThisPcByName(request)) {
       return writeBytes(403, "text/plain", "Open this page on the PC that is running Pickwire.");
     }
     return writeBytes(200, "text/html; charset=utf-8", pages_.connect());
   }
   if (!path.starts_with("/api/")) return notFound();
+  // Before the PIN check, so a refused request never counts as a wrong PIN.
+  if (fromThisPcByName(request)) return writeJSON(403, Answer{{"error", "Forbidden"}});
 
   Response refusal;
   if (!authed(pins_, request, refusal)) return refusal;

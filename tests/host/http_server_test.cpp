@@ -115,7 +115,7 @@ TEST_F(LiveServer, ServesIPv6LoopbackToo) {
 TEST_F(LiveServer, BodyPastOneMebibyteIsCutAndTheConnectionClosed) {
   std::string body = R"({"championId":7})" + std::string(3 << 20, ' ');
   RawSocket raw("127.0.0.1", server->port());
-  raw.send("POST /api/size HTTP/1.1\r\nHost: x\r\nX-Pin: 123456\r\nContent-Length: " + std::to_string(body.size()) +
+  raw.send("POST /api/size HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: 123456\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\n\r\n");
   std::thread sender([&] { raw.send(body); });
   std::string answer = raw.readAll(5s);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/network.h"
 #include "support/errors.h"
 
 namespace {
@@ -34,8 +35,10 @@ class RouterDispatch : public testing::Test {
   }
 
   Response send(const std::string& method, const std::string& target, const std::string& body = "",
-                const std::string& pin = "123456", const std::string& from = "192.168.1.30:50000") {
+                const std::string& pin = "123456", const std::string& from = "192.168.1.30:50000",
+                const std::string& host = "127.0.0.1:8765") {
     Request request;
+    request.headers["Host"] = host;
     request.method = method;
     auto question = target.find('?');
     request.path = target.substr(0, question);
@@ -93,10 +96,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RouterDispatch, ConnectFromThisPcIsThePage) {
   for (const char* from : {"127.0.0.1:4000", "[::1]:4000", "[::ffff:127.0.0.1]:4000"}) {
-    Response response = send("GET", "/connect", "", "", from);
-    EXPECT_EQ(response.status, 200) << from;
-    EXPECT_EQ(response.body, "<connect>");
+    for (const char* host : {"127.0.0.1:8765", "localhost:8765", "[::1]:8765", "localhost"}) {
+      Response response = send("GET", "/connect", "", "", from, host);
+      EXPECT_EQ(response.status, 200) << from << " " << host;
+      EXPECT_EQ(response.body, "<connect>");
+    }
   }
+}
+
+// A page in this PC's browser that made its own name resolve to 127.0.0.1
+// arrives from loopback with that name in Host: it must learn nothing.
+TEST_F(RouterDispatch, LoopbackRequestsByNameAreForbiddenBeforeThePinCheck) {
+  const std::string refusal = "Open this page on the PC that is running Pickwire.";
+  for (const char* host : {"attacker.example:8765", "attacker.example", "127.0.0.1.nip.io", "localhost.attacker.example",
+                           ""}) {
+    Response connect = send("GET", "/connect", "", "", "127.0.0.1:4000", host);
+    EXPECT_EQ(connect.status, 403) << host;
+    EXPECT_EQ(connect.body, refusal);
+    EXPECT_EQ(connect.contentType, "text/plain");
+    for (const char* pin : {"123456", "999999"}) {
+      Response api = send("GET", "/api/state", "", pin, "127.0.0.1:4000", host);
+      EXPECT_EQ(api.status, 403) << host;
+      EXPECT_EQ(api.body, R"({"error":"Forbidden"})");
+    }
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(pins.recordCount(), 0u) << "a refused request is not a wrong PIN";
+  // The other pages carry no secret and stay open.
+  EXPECT_EQ(send("GET", "/icon.png", "", "", "127.0.0.1:4000", "attacker.example").status, 200);
+  EXPECT_EQ(send("GET", "/", "", "", "127.0.0.1:4000", "attacker.example").status, 200);
+}
+
+TEST_F(RouterDispatch, LanPeersAreJudgedByPinAloneWhateverTheirHost) {
+  // A phone may reach the PC by a name; the connect page stays the PC's own.
+  Response state = send("GET", "/api/state", "", "123456", "192.168.1.30:50000", "gaming-pc.local:8765");
+  EXPECT_EQ(state.status, 200);
+  EXPECT_EQ(state.body, R"({"phase":"None"})");
+  EXPECT_EQ(send("GET", "/api/state", "", "999999", "192.168.1.30:50000", "gaming-pc.local").status, 401);
+  Response connect = send("GET", "/connect", "", "", "192.168.1.30:50000", "127.0.0.1:8765");
+  EXPECT_EQ(connect.status, 403);
+  EXPECT_EQ(connect.body, "Open this page on the PC that is running Pickwire.");
+}
+
+TEST(AddressHost, LiteralsAndLocalhostWithOrWithoutAPort) {
+  struct Case {
+    const char* host;
+    bool address;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", true},        {"127.0.0.1:8765", true},   {"192.168.1.20:8765", true},
+      {"[::1]", true},            {"[::1]:8765", true},       {"[fe80::1]:80", true},
+      {"localhost", true},        {"localhost:8765", true},   {"LocalHost:8765", true},
+      {"", false},                {"::1", false},             {"[::1", false},
+      {"[::1]x", false},          {"[]:80", false},           {"127.0.0.1:port", false},
+      {"127.0.0.1:80:90", false}, {"127.1", false},           {"0x7f.0.0.1", false},
+      {"evil.example", false},    {"evil.example:80", false}, {"localhost.evil.example", false},
+      {"127.0.0.1.nip.io", false}, {"[evil.example]", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isAddressHost(c.host), c.address) << c.host;
 }
 
 TEST_F(RouterDispatch, PagesNeedNoPinAndApiNeedsOneEvenForUnknownRoutes) {

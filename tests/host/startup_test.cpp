@@ -10,7 +10,9 @@
 
 #include "common/child_process.h"
 #include "common/http_client.h"
+#include "common/qr_reader.h"
 #include "host/banner.h"
+#include "host/icon.h"
 #include "host/network.h"
 #include "platform/platform.h"
 
@@ -87,6 +89,45 @@ TEST_F(Startup, BannerShowsTheAddressAndTheStoredPinThenServes) {
   EXPECT_EQ(notFound.status, 404);
   EXPECT_EQ(notFound.body, R"({"error":"Not found"})");
   EXPECT_EQ(http.get("http://127.0.0.1:" + port + "/api/state").status, 401);
+}
+
+TEST_F(Startup, ServesTheConnectPageAndIconToThisPcByAddressOnly) {
+  HeldPort free;
+  std::string port = free.port();
+  free.release();
+  ChildProcess pickwire(buildPath("pickwire"), {}, env(port));
+  pickwire.readUntil("Inc.\n" + std::string(56, '=') + "\n", 10s);
+  std::string pin = platform::readFile(temp.file("data/pin.txt")).value_or("");
+  ASSERT_EQ(pin.size(), 6u);
+  std::string base = "http://127.0.0.1:" + port;
+
+  TestHttp http;
+  auto page = http.get(base + "/connect");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+  EXPECT_EQ(page.headers["cache-control"], "no-store");
+  EXPECT_NE(page.body.find("<code>http://" + lanIP() + ":" + port + "</code>"), std::string::npos);
+  EXPECT_EQ(readQrCode(qrPngOnPage(page.body).value_or("")).value_or("(no code)"), "http://" + lanIP() + ":" + port + "/#pin=" + pin);
+
+  for (const char* method : {"GET", "POST"}) {
+    auto icon = http.request(method, base + "/icon.png");
+    EXPECT_EQ(icon.status, 200) << method;
+    EXPECT_EQ(icon.headers["content-type"], "image/png");
+    EXPECT_EQ(icon.body, makeIcon(180));
+  }
+
+  // Named in Host, as a rebinding page in this PC's browser would be: refused
+  // before the PIN is looked at, so six refusals lock nobody out.
+  const std::string named = "Host: pickwire.attacker.example:" + port;
+  auto refused = http.get(base + "/connect", {named});
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.body, "Open this page on the PC that is running Pickwire.");
+  for (int i = 0; i < 6; ++i) {
+    auto api = http.get(base + "/api/state", {named, "X-Pin: 000000"});
+    EXPECT_EQ(api.status, 403);
+    EXPECT_EQ(api.body, R"({"error":"Forbidden"})");
+  }
+  EXPECT_EQ(http.get(base + "/api/state", {"Host: localhost:" + port, "X-Pin: " + pin}).status, 200);
 }
 
 // A stand-in for xdg-open that records when and with what it was started.

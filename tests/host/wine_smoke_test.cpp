@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "common/child_process.h"
+#include "common/free_port.h"
 #include "common/http_client.h"
+#include "common/qr_reader.h"
 #include "common/sim_process.h"
 #include "common/wine.h"
-#include "common/free_port.h"
+#include "host/icon.h"
 #include "platform/platform.h"
 
 namespace {
@@ -49,6 +51,20 @@ TEST(WindowsBuild, ServesTheBannerAddressGuardsTheApiAndSavesItsFilesUnderWine) 
   EXPECT_EQ(nlohmann::json::parse(settings, nullptr, false),
             nlohmann::json({{"ntfyTopic", topic}, {"notifyMatch", true}, {"notifyBan", true}, {"notifyPick", true}}))
       << settings;
+
+  // The connect page and the icon, from the PC itself.
+  auto page = http.get("http://127.0.0.1:" + port + "/connect");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+  EXPECT_NE(page.body.find("PIN: <code>" + pin[1].str() + "</code>"), std::string::npos);
+  auto link = readQrCode(qrPngOnPage(page.body).value_or("")).value_or("(no code)");
+  EXPECT_TRUE(link.starts_with("http://") && link.ends_with(":" + port + "/#pin=" + pin[1].str())) << link;
+  auto icon = http.get("http://127.0.0.1:" + port + "/icon.png");
+  EXPECT_EQ(icon.status, 200);
+  EXPECT_EQ(icon.headers["content-type"], "image/png");
+  EXPECT_EQ(icon.body, makeIcon(180));
+  auto named = http.get("http://127.0.0.1:" + port + "/connect", {"Host: pickwire.attacker.example"});
+  EXPECT_EQ(named.status, 403);
 }
 
 TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
