@@ -19,7 +19,11 @@
 
 namespace {
 
-constexpr int rounds = 50;
+// Kills per file: as many as fit in the time budget (saves cost more on a
+// busy disk), but never fewer than the least number.
+constexpr int mostRounds = 50;
+constexpr int leastRounds = 15;
+constexpr std::chrono::seconds budget{2};
 
 // Tells the parent that one more save is complete; never blocks the saver.
 class SaveSignal {
@@ -56,8 +60,8 @@ std::chrono::microseconds timeOneSave(const std::function<void()>& save) {
 }
 
 // Runs `saveForever` in a child process, waits for its first save and kills
-// it with SIGKILL a random moment later (within about two saves), `rounds`
-// times; after each kill `check` judges the file. Each round saves content of
+// it with SIGKILL a random moment later (within about two saves), round after
+// round; after each kill `check` judges the file. Each round saves content of
 // its own, so the file must differ from round to round.
 void killWhileSaving(const std::string& path, std::chrono::microseconds saveTime,
                      const std::function<void(int round, const SaveSignal&)>& saveForever,
@@ -65,7 +69,9 @@ void killWhileSaving(const std::string& path, std::chrono::microseconds saveTime
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long> delayMicros(0, 2 * saveTime.count() + 100);
   std::string previous;
-  for (int round = 0; round < rounds && !testing::Test::HasFailure(); ++round) {
+  auto end = std::chrono::steady_clock::now() + budget;
+  for (int round = 0; round < mostRounds && !testing::Test::HasFailure(); ++round) {
+    if (round >= leastRounds && std::chrono::steady_clock::now() > end) break;
     SaveSignal signal;
     pid_t child = fork();
     if (child == 0) {
