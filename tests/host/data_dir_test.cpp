@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 class DataFolder : public testing::Test {
  protected:
   TempDir temp;
+  std::string home = platform::envVar("HOME");
   void SetUp() override {
     unsetenv("PKW_DATA");
     setenv("APPDATA", temp.path().c_str(), 1);
@@ -27,6 +28,8 @@ class DataFolder : public testing::Test {
   void TearDown() override {
     unsetenv("APPDATA");
     unsetenv("PKW_DATA");
+    // Later tests in this process run Wine, which keeps its prefix under HOME.
+    setenv("HOME", home.c_str(), 1);
   }
   static void write(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
