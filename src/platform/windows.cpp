@@ -122,10 +122,14 @@ std::optional<std::string> readFile(const std::string& path) {
   if (!file.valid()) return std::nullopt;
   std::string content;
   char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
-  if (GetLastError() != ERROR_SUCCESS && GetLastError() != ERROR_HANDLE_EOF && got != 0) return std::nullopt;
-  return content;
+  while (true) {
+    DWORD got = 0;
+    // A failed read (a region the League client keeps locked, a disk error)
+    // is no content; only a read of zero bytes is the end of the file.
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return content;
+    content.append(chunk, got);
+  }
 }
 
 bool writeFile(const std::string& path, const std::string& bytes, unsigned) {
