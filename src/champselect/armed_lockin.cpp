@@ -13,14 +13,12 @@ using namespace json_read;
 using nlohmann::json;
 
 json apiArm(client::LeagueApi& league, ArmedRecord& armed, std::int64_t championId) {
-  auto session = league.lcu("GET", paths::session);
-  if (session.status != 200 || !session.value.is_object()) throw ApiError("You are not in champion select.");
-  auto action = myAction(session.value);
-  if (!action) throw ApiError("There is no pick or ban for you right now.");
-  if (isRunning(*action, session.value)) return apiChampion(league, championId, true);
+  // One read: the action hovered now is the action armed.
+  const auto turn = readPlayerTurn(league);
+  if (isRunning(turn.action, turn.session)) return championOnTurn(league, turn, championId, true);
 
-  apiChampion(league, championId, false);
-  armed.arm(toInt(*action, "id"), championId);
+  championOnTurn(league, turn, championId, false);
+  armed.arm(toInt(turn.action, "id"), championId);
   return {{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}};
 }
 
@@ -32,28 +30,30 @@ json apiDisarm(ArmedRecord& armed) {
 void armPass(client::LeagueApi& league, ArmedRecord& armed) {
   const auto armedCopy = armed.copy();
   if (!armedCopy.active) return;
-  client::LcuReply session;
+  std::optional<PlayerTurn> turn;
   try {
-    session = league.lcu("GET", paths::session);
+    turn = readPlayerTurn(league);
+  } catch (const ApiError&) {
+    // Champion select ended, or nothing of the player's is left.
   } catch (const std::exception&) {
     return;  // keep the arming; the client may be back on the next pass
   }
-  std::optional<json> action;
-  if (session.status == 200 && session.value.is_object()) action = myAction(session.value);
-  // Locked by hand on the PC, the draft moved on, or champion select ended.
-  if (!action || toInt(*action, "id") != armedCopy.actionId) {
+  // Also the armed action locked by hand on the PC, or the draft moved on.
+  if (!turn || toInt(turn->action, "id") != armedCopy.actionId) {
     armed.clearIfUnchanged(armedCopy.generation);
     return;
   }
-  if (!isRunning(*action, session.value)) return;
 
-  bool locked = true;
+  // The turn start is timing-critical: lock the action this read found,
+  // with no second read and no second hover (the arming hovered already).
+  LockIn outcome = LockIn::refused;
   try {
-    apiChampion(league, armedCopy.championId, true);
+    outcome = lockIn(league, *turn, armedCopy.championId);
   } catch (const std::exception&) {
-    locked = false;
+    outcome = LockIn::refused;  // the client went away between the read and the lock
   }
-  armed.noteAttempt(armedCopy.generation, locked ? lockedForYou : couldNotLockIn);
+  if (outcome == LockIn::notRunning) return;  // the armed action is still to come
+  armed.noteAttempt(armedCopy.generation, outcome == LockIn::locked ? lockedForYou : couldNotLockIn);
 }
 
 }  // namespace champselect

@@ -18,7 +18,8 @@ nlohmann::json apiDisarm(ArmedRecord& armed);
 
 // One pass of the lock-in loop. While armed, reads the session: the armed
 // action gone ends the arming without a note; its turn running locks it in
-// and leaves a note; an unreachable client keeps the arming for the next pass.
+// and leaves a note ("Locked in for you." only when the lock went through);
+// an unreachable client keeps the arming for the next pass.
 void armPass(client::LeagueApi& league, ArmedRecord& armed);
 
 inline constexpr const char* lockedForYou = "Locked in for you.";

@@ -7,7 +7,8 @@
 
 namespace champselect {
 
-// POST "/api/spells": two different spells of the spell table.
+// POST "/api/spells": two different spells, each of the spell table or the
+// one the player holds in that slot now.
 nlohmann::json apiSpells(client::LeagueApi& league, std::int64_t spell1, std::int64_t spell2);
 // GET "/api/skins": the owned skins of the carousel, {"skins": [{"id", "name"}]}.
 nlohmann::json apiSkins(client::LeagueApi& league);

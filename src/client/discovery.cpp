@@ -1,7 +1,5 @@
 #include "client/discovery.h"
 
-#include <regex>
-
 #include "platform/platform.h"
 #include "support/base64.h"
 #include "support/text.h"
@@ -30,10 +28,21 @@ std::vector<std::string_view> splitFields(std::string_view text) {
   }
 }
 
-std::optional<std::string> firstGroup(const std::string& text, const std::regex& pattern) {
-  std::smatch match;
-  if (!std::regex_search(text, match, pattern)) return std::nullopt;
-  return match[1].str();
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isTokenChar(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-'; }
+
+// The run of `accepted` characters after the first `flag` that has at least
+// one: the first group of the pattern flag + "(" + accepted + "+)". A loop,
+// not std::regex, whose matcher recurses once per character and overflows
+// the stack on a long enough token.
+std::optional<std::string> firstValue(std::string_view text, std::string_view flag, bool (*accepted)(char)) {
+  for (std::size_t at = text.find(flag); at != std::string_view::npos; at = text.find(flag, at + 1)) {
+    std::size_t start = at + flag.size();
+    std::size_t end = start;
+    while (end < text.size() && accepted(text[end])) ++end;
+    if (end > start) return std::string(text.substr(start, end - start));
+  }
+  return std::nullopt;
 }
 }  // namespace
 
@@ -46,10 +55,8 @@ std::optional<Credentials> parseLockfile(std::string_view content) {
 }
 
 std::optional<Credentials> parseCommandLines(const std::string& text) {
-  static const std::regex portPattern(R"(--app-port=(\d+))");
-  static const std::regex tokenPattern(R"(--remoting-auth-token=([\w-]+))");
-  auto port = firstGroup(text, portPattern);
-  auto token = firstGroup(text, tokenPattern);
+  auto port = firstValue(text, "--app-port=", isDigit);
+  auto token = firstValue(text, "--remoting-auth-token=", isTokenChar);
   if (!port || !token) return std::nullopt;
   return Credentials{*port, *token};
 }

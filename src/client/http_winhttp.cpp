@@ -66,6 +66,12 @@ struct RequestState {
   // after a deadline the caller returns at once and WinHTTP may still be
   // finishing the cancelled step.
   std::atomic<int> owners{2};
+  // The buffers a pending step reads from or writes into live here, for as
+  // long as WinHTTP holds the state, never on the caller's stack or in its
+  // objects: a read still pending at the deadline writes into `chunk` after
+  // the caller has returned.
+  std::string body;
+  std::string chunk;
 
   void release() {
     if (owners.fetch_sub(1) == 1) delete this;
@@ -226,11 +232,11 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
 
   // Send; bodies go in the same call so that the length is sent with them.
   state.expect();
-  DWORD bodyLength = body ? static_cast<DWORD>(body->size()) : 0;
+  if (body) state.body = *body;
+  DWORD bodyLength = static_cast<DWORD>(state.body.size());
   if (!WinHttpSendRequest(request, headerText.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headerText.c_str(),
                           static_cast<DWORD>(headerText.size()),
-                          body ? const_cast<char*>(body->data()) : WINHTTP_NO_REQUEST_DATA, bodyLength, bodyLength,
-                          context)) {
+                          body ? state.body.data() : WINHTTP_NO_REQUEST_DATA, bodyLength, bodyLength, context)) {
     DWORD code = GetLastError();
     if (code == ERROR_WINHTTP_INVALID_URL || code == ERROR_WINHTTP_UNRECOGNIZED_SCHEME ||
         code == ERROR_WINHTTP_INVALID_HEADER || code == ERROR_INVALID_PARAMETER) {
@@ -255,7 +261,7 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
 
   // From here on the answer counts; a failure or the deadline only cuts the body short.
   HttpReply reply{static_cast<int>(status), {}};
-  std::string chunk;
+  std::string& chunk = state.chunk;
   while (true) {
     state.expect();
     if (!WinHttpQueryDataAvailable(request, nullptr)) break;

@@ -50,20 +50,41 @@ class Handle {
   HANDLE h_;
 };
 
-// Starts a program hidden, with no console window of its own.
-bool startHidden(std::wstring commandLine, HANDLE stdOut, PROCESS_INFORMATION& info) {
+// The absolute path of a program in the system folder (System32), or ""
+// when that folder is unknown. Programs are started by this path, never by
+// a bare name, which Windows would look up in this program's own folder and
+// the current folder first (a download folder holding a powershell.exe).
+std::wstring systemProgram(const std::wstring& relativePath) {
+  wchar_t folder[MAX_PATH];
+  UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::wstring(folder, n) + L"\\" + relativePath;
+}
+
+enum class Window { normal, hidden };
+
+// Starts `program` (an absolute path) with `arguments`. A hidden one gets no
+// console window of its own and its output goes to `stdOut` when given.
+bool startProgram(const std::wstring& program, const std::wstring& arguments, Window window, HANDLE stdOut,
+                  PROCESS_INFORMATION& info) {
+  if (program.empty()) return false;
+  std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
+  DWORD flags = 0;
+  if (window == Window::hidden) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    flags = CREATE_NO_WINDOW;
+  }
   if (stdOut) {
     startup.dwFlags |= STARTF_USESTDHANDLES;
     startup.hStdOutput = stdOut;
     startup.hStdError = nullptr;
     startup.hStdInput = nullptr;
   }
-  return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, stdOut ? TRUE : FALSE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info) != 0;
+  return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, stdOut ? TRUE : FALSE, flags, nullptr,
+                        nullptr, &startup, &info) != 0;
 }
 }  // namespace
 
@@ -90,8 +111,10 @@ void secureRandomBytes(void* buffer, std::size_t size) {
 
 void openUrl(const std::string& url) {
   PROCESS_INFORMATION info{};
-  std::wstring commandLine = L"rundll32 url.dll,FileProtocolHandler \"" + widen(url) + L"\"";
-  if (startHidden(commandLine, nullptr, info)) {
+  // Started normally: the shell may hand its show state on to a browser
+  // that is not running yet, and a hidden one would open a hidden window.
+  std::wstring arguments = L"url.dll,FileProtocolHandler \"" + widen(url) + L"\"";
+  if (startProgram(systemProgram(L"rundll32.exe"), arguments, Window::normal, nullptr, info)) {
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
   }
@@ -122,10 +145,14 @@ std::optional<std::string> readFile(const std::string& path) {
   if (!file.valid()) return std::nullopt;
   std::string content;
   char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
-  if (GetLastError() != ERROR_SUCCESS && GetLastError() != ERROR_HANDLE_EOF && got != 0) return std::nullopt;
-  return content;
+  while (true) {
+    DWORD got = 0;
+    // A failed read (a region the League client keeps locked, a disk error)
+    // is no content; only a read of zero bytes is the end of the file.
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return content;
+    content.append(chunk, got);
+  }
 }
 
 bool writeFile(const std::string& path, const std::string& bytes, unsigned) {
@@ -177,11 +204,12 @@ std::optional<std::string> leagueClientCommandLines() {
   SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
   // The -Command argument, quoted as the C runtime of the child expects.
-  std::wstring commandLine =
-      L"powershell -NoProfile -Command "
+  std::wstring arguments =
+      L"-NoProfile -Command "
       L"\"(Get-CimInstance Win32_Process -Filter \\\"name='LeagueClientUx.exe'\\\").CommandLine\"";
   PROCESS_INFORMATION info{};
-  if (!startHidden(commandLine, writeEnd.get(), info)) return std::nullopt;
+  std::wstring powershell = systemProgram(L"WindowsPowerShell\\v1.0\\powershell.exe");
+  if (!startProgram(powershell, arguments, Window::hidden, writeEnd.get(), info)) return std::nullopt;
   Handle process(info.hProcess);
   CloseHandle(info.hThread);
   writeEnd.reset();

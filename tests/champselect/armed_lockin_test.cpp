@@ -85,6 +85,16 @@ TEST_F(Arming, RefusalsArmNothing) {
   }
 }
 
+// The session changes between reads (ban 7 done by hand): the arming acts on
+// the one read it took, so the champion hovered is on the action armed.
+TEST_F(Arming, HoversTheActionItArmsFromOneRead) {
+  league.replyOnce(sessionCall, 200, session(false));
+  league.reply(sessionCall, 200, session(false, "BAN_PICK", true));
+  apiArm(league, armed, 99);
+  EXPECT_EQ(league.callKeys(), (std::vector<std::string>{sessionCall, patch7}));
+  EXPECT_EQ(armed.armedView(action7), json({{"championId", 99}}));
+}
+
 TEST_F(Arming, SecondChampionReplacesTheFirst) {
   league.reply(sessionCall, 200, session(false));
   apiArm(league, armed, 99);
@@ -147,28 +157,42 @@ TEST_F(ArmPass, ArmedActionGoneEndsWithoutANote) {
   }
 }
 
-TEST_F(ArmPass, LocksInWhenTheTurnStarts) {
+TEST_F(ArmPass, LocksInWhenTheTurnStartsWithOneReadAndNoHover) {
   league.reply(sessionCall, 200, session(true));
   armPass(league, armed);
-  EXPECT_EQ(writeKeys(league), (std::vector<std::string>{patch7 + R"( {"championId":99})",
-                                                         patch7 + R"( {"championId":99,"completed":true})"}));
+  EXPECT_EQ(league.callKeys(), (std::vector<std::string>{sessionCall, patch7}));
+  EXPECT_EQ(writeKeys(league), std::vector<std::string>{patch7 + R"( {"championId":99,"completed":true})"});
   EXPECT_FALSE(armed.copy().active);
   EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Locked in for you."}}));
 }
 
 TEST_F(ArmPass, RefusedLockInLeavesTheHandNote) {
   league.reply(sessionCall, 200, session(true));
-  league.replyOnce(patch7, 204);
   league.replyOnce(patch7, 500);
   league.reply(complete7, 400);
   armPass(league, armed);
+  EXPECT_EQ(writeKeys(league), (std::vector<std::string>{patch7 + R"( {"championId":99,"completed":true})", complete7}));
   EXPECT_FALSE(armed.copy().active);
   EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
 
   armed.arm(7, 99);
-  league.unreachable(patch7);  // the client went away between the reads
+  league.unreachable(patch7);  // the client went away between the read and the lock
   armPass(league, armed);
   EXPECT_EQ(note(), json({{"seq", 2}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
+}
+
+// The player locks ban 7 by hand just as its turn starts: the lock of ban 7
+// is refused, and nothing may land on pick 8, which the session shows next.
+TEST_F(ArmPass, LocksOnlyTheArmedActionAndSaysSoWhenRefused) {
+  league.replyOnce(sessionCall, 200, session(true));
+  league.reply(sessionCall, 200, session(false, "BAN_PICK", true));
+  league.reply(patch7, 409);
+  league.reply(complete7, 409);
+  armPass(league, armed);
+  for (const auto& write : league.writes()) EXPECT_EQ(write.path.rfind(paths::action(7), 0), 0u) << write.key();
+  EXPECT_EQ(league.callKeys(), (std::vector<std::string>{sessionCall, patch7, complete7}));
+  EXPECT_FALSE(armed.copy().active);
+  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
 }
 
 TEST_F(ArmPass, ArmingMadeDuringThePassSurvivesItsClear) {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "champselect/lcu_paths.h"
 #include "champselect/lower_case.h"
+#include "common/real_capture.h"
 #include "fake_league.h"
 #include "fake_web.h"
 
@@ -133,10 +132,8 @@ TEST_F(Catalogue, AnswerListsMembersInOrder) {
   EXPECT_EQ(spellTable().size(), 10u);
 }
 
-TEST_F(Catalogue, RealCdnDocumentIfPresent) {
-  std::ifstream in(std::string(PKW_REAL_FIXTURES) + "/ddragon-champion-13.22.1-en_US.json");
-  if (!in) GTEST_SKIP() << "real captures not present";
-  json document = json::parse(in);
+TEST_F(Catalogue, RealCdnDocument) {
+  json document = realCapture("ddragon-champion-13.22.1-en_US.json");
   web.serve(base + "/api/versions.json", json::array({"13.22.1"}));
   web.serve(base + "/cdn/13.22.1/data/en_US/champion.json", document);
   auto listing = load();

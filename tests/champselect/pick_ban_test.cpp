@@ -54,7 +54,7 @@ TEST_P(ApiChampion, HoversAndLocks) {
 }
 
 const std::string hover = patch7 + R"( {"championId":99})";
-const std::string lockIn = patch7 + R"( {"championId":99,"completed":true})";
+const std::string lockPatch = patch7 + R"( {"championId":99,"completed":true})";
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, ApiChampion,
@@ -68,12 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"ok", true}, {"locked", false}, {"message", "Hovered. You can lock in when it is your turn."}},
                      "", {hover}},
         ChampionCase{"LockDuringTheTurn", session("pick", true), true, 204, 204, 0,
-                     {{"ok", true}, {"locked", true}, {"message", "Locked in the pick."}}, "", {hover, lockIn}},
+                     {{"ok", true}, {"locked", true}, {"message", "Locked in the pick."}}, "", {hover, lockPatch}},
         ChampionCase{"CompleteFallback", session("ban", true), true, 204, 500, 204,
                      {{"ok", true}, {"locked", true}, {"message", "Locked in the ban."}}, "",
-                     {hover, lockIn, complete7}},
+                     {hover, lockPatch, complete7}},
         ChampionCase{"BothLockRequestsRefused", session("pick", true), true, 204, 409, 400, nullptr,
-                     "400 Could not lock in. Try again.", {hover, lockIn, complete7}},
+                     "400 Could not lock in. Try again.", {hover, lockPatch, complete7}},
         ChampionCase{"HoverRefused", session("ban", true), true, 400, 0, 0, nullptr,
                      "400 League did not accept that champion for the ban.", {hover}}),
     [](const auto& info) { return info.param.name; });

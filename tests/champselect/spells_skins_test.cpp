@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "champselect/lcu_paths.h"
+#include "common/real_capture.h"
 #include "fake_league.h"
 
 namespace {
@@ -21,12 +22,42 @@ TEST(Spells, SendsTwoDifferentKnownSpells) {
   EXPECT_EQ(league.calls()[0].body, json({{"spell1Id", 4}, {"spell2Id", 14}}));
 }
 
-TEST(Spells, RefusesWithoutACall) {
+TEST(Spells, RefusesWithoutAWrite) {
   FakeLeague league;
   for (auto [a, b] : {std::pair{4, 4}, std::pair{4, 32}, std::pair{0, 4}, std::pair{13, -1}}) {
     EXPECT_EQ(refusal([&] { apiSpells(league, a, b); }), "400 Pick two different summoner spells.") << a << "," << b;
   }
-  EXPECT_TRUE(league.calls().empty());
+  EXPECT_TRUE(league.writes().empty());
+}
+
+// The real ARAM session: the player (cell 2) holds Mark (32) and Flash (4).
+// Mark is outside the spell table, yet sending it back in its own slot is
+// no refusal; in the other slot, or twice, it still is.
+TEST(Spells, TheSpellThePlayerHoldsInThatSlotCounts) {
+  const json aram = realCapture("champselect-session-aram-1.json");
+  const std::string sessionCall = std::string("GET ") + paths::session;
+  struct Case {
+    std::int64_t spell1, spell2;
+    const char* refusal;  // "" when sent
+  };
+  for (const auto& c : {Case{32, 7, ""}, Case{32, 4, ""}, Case{7, 32, "400 Pick two different summoner spells."},
+                        Case{32, 32, "400 Pick two different summoner spells."},
+                        Case{31, 7, "400 Pick two different summoner spells."}}) {
+    FakeLeague league;
+    league.reply(sessionCall, 200, aram);
+    league.reply(selection, 204);
+    if (*c.refusal) {
+      EXPECT_EQ(refusal([&] { apiSpells(league, c.spell1, c.spell2); }), c.refusal) << c.spell1 << "," << c.spell2;
+      EXPECT_TRUE(league.writes().empty());
+      continue;
+    }
+    EXPECT_EQ(apiSpells(league, c.spell1, c.spell2), json({{"ok", true}})) << c.spell1 << "," << c.spell2;
+    ASSERT_EQ(league.writes().size(), 1u);
+    EXPECT_EQ(league.writes()[0].body, json({{"spell1Id", c.spell1}, {"spell2Id", c.spell2}}));
+  }
+  // Outside champion select nobody holds anything.
+  FakeLeague league;
+  EXPECT_EQ(refusal([&] { apiSpells(league, 32, 7); }), "400 Pick two different summoner spells.");
 }
 
 TEST(Spells, ClientRefusal) {

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "champselect/lcu_paths.h"
+#include "common/real_capture.h"
 #include "fake_league.h"
 
 namespace {
@@ -164,17 +162,8 @@ TEST_F(Summary, ArmedViewFollowsTheCurrentAction) {
   EXPECT_TRUE(summarize(session)["armed"].is_null());
 }
 
-// The captures of the real client in the shared fixtures folder; absent in a
-// fresh clone, so these skip themselves then.
-json realCapture(const std::string& name) {
-  std::ifstream in(std::string(PKW_REAL_FIXTURES) + "/" + name);
-  if (!in) return nullptr;
-  return json::parse(in, nullptr, false);
-}
-
 TEST_F(Summary, RealRankedPlanningShowsTheBanAsComing) {
   json session = realCapture("champselect-session-ranked-draft-planning-1.json");
-  if (session.is_null()) GTEST_SKIP() << "real captures not present";
   json summary = summarizeSession(session, league, armed);
   EXPECT_EQ(summary["action"], json({{"id", 6}, {"type", "ban"}, {"championId", 0}, {"isInProgress", false}}));
   EXPECT_EQ(summary["team"].size(), 5u);
@@ -183,7 +172,6 @@ TEST_F(Summary, RealRankedPlanningShowsTheBanAsComing) {
 
 TEST_F(Summary, RealRankedPickPhaseShowsThePickRunning) {
   json session = realCapture("champselect-session-ranked-draft-pickphase-1.json");
-  if (session.is_null()) GTEST_SKIP() << "real captures not present";
   json summary = summarizeSession(session, league, armed);
   EXPECT_EQ(summary["action"]["id"], 12);
   EXPECT_EQ(summary["action"]["isInProgress"], true);
@@ -195,7 +183,6 @@ TEST_F(Summary, RealSpectatorAndAramSummarise) {
   for (const char* name : {"champselect-session-spectator-tournament-pickphase-2019.json",
                            "champselect-session-aram-1.json", "champselect-session-custom-blind-pick.json"}) {
     json session = realCapture(name);
-    if (session.is_null()) GTEST_SKIP() << "real captures not present";
     json summary = summarizeSession(session, league, armed);
     EXPECT_TRUE(summary["team"].is_array()) << name;
     EXPECT_TRUE(summary["enemy"].is_array()) << name;

@@ -1,13 +1,16 @@
 #include "client/discovery.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "common/child_process.h"
+#include "common/real_capture.h"
 #include "platform/platform.h"
 
 namespace {
@@ -156,6 +159,37 @@ TEST(ParseCommandLines, FindsThePortAndTokenAnywhereInTheOutput) {
       {"no output at all", "", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(client::parseCommandLines(c.output), c.expected) << c.name;
+}
+
+// The capture of a real client's command line, as a process dump printed it.
+TEST(ParseCommandLines, ReadsARealClientCommandLine) {
+  EXPECT_EQ(client::parseCommandLines(realCaptureText("leagueclientux-cmdline-windows-euw-2021.txt")),
+            (Credentials{"44909", "OvkO1Pdlt2NcTCRrW18zPg"}));
+}
+
+// Runs `work` on a thread with a 1 MiB stack, the size Windows gives a thread.
+void onSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(ParseCommandLines, LongValuesNeedNoDeepStack) {
+  const std::string token(64 * 1024, 'k');
+  const std::string port(64 * 1024, '7');
+  const std::string listing = "\"--app-port=" + port + "\" \"--remoting-auth-token=" + token + "\" " +
+                              std::string(64 * 1024, 'x') + " --app-port=";
+  std::optional<Credentials> found;
+  onSmallStack([&] { found = client::parseCommandLines(listing); });
+  EXPECT_EQ(found, (Credentials{port, token}));
 }
 
 TEST(FromProcess, AFailedRunFindsNothing) {

@@ -1,6 +1,7 @@
 // The Windows HTTP client, run under Wine against the simulator over HTTPS
 // through tests/windows/http_probe.cpp.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -109,6 +110,29 @@ TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
   EXPECT_EQ(log[1]["body"], (json{{"spell1Id", 4}, {"spell2Id", 14}}));
   EXPECT_EQ(log[1]["contentType"], "application/json");
   EXPECT_EQ(log[1]["authorization"], authorization);
+}
+
+// A read that fails after some bytes (here from a pipe whose other end
+// closes) is no content, not the bytes read so far.
+TEST(WindowsPlatformUnderWine, AFailedReadIsReported) {
+  if (!canRunUnderWine("pickwire-http-probe.exe")) GTEST_SKIP() << "no Wine or no Windows build";
+  TempDir dir;
+  platform::writeFile(dir.file("lockfile"), "LeagueClient:1:2:3:https", 0644);
+  json steps = json::array({
+      {{"name", "whole"}, {"client", "file"}, {"path", asWindowsPath(dir.file("lockfile"))}},
+      {{"name", "missing"}, {"client", "file"}, {"path", asWindowsPath(dir.file("none"))}},
+      {{"name", "failed"},
+       {"client", "file"},
+       {"path", "\\\\.\\pipe\\pickwire-probe-" + std::to_string(getpid())},
+       {"pipeSends", "LeagueClient:1:2:"}},
+  });
+  std::string output;
+  auto results = runProbe({{"steps", steps}}, dir.path(), {}, output);
+  ASSERT_EQ(results.size(), steps.size()) << output;
+  EXPECT_EQ(results["whole"]["found"], true) << output;
+  EXPECT_EQ(results["whole"]["body"], "LeagueClient:1:2:3:https");
+  EXPECT_EQ(results["missing"]["found"], false) << output;
+  EXPECT_EQ(results["failed"]["found"], false) << output;
 }
 
 }  // namespace

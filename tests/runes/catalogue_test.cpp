@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "champselect/fake_league.h"
 #include "champselect/fake_web.h"
+#include "common/real_capture.h"
 #include "runes/lcu_paths.h"
 
 namespace {
@@ -299,9 +298,7 @@ TEST_F(Catalogue, ACdnDocumentOfTheWrongShapeIsNotUsed) {
 
 // The real CDN document: every tree and rune it lists gets its icon address.
 TEST_F(Catalogue, IconsForEveryTreeAndRuneOfTheRealCdnDocument) {
-  std::ifstream in(std::string(PKW_SOURCE_DIR) + "/tests/fixtures/real/ddragon-runesReforged-en_US-2025.json");
-  ASSERT_TRUE(in) << "the capture is part of the repository";
-  json document = json::parse(in);
+  json document = realCapture("ddragon-runesReforged-en_US-2025.json");
   serveCdn(document);
   auto icons = catalogue.runeIcons(web, base);
   std::size_t listed = 0;

@@ -10,18 +10,26 @@
 //   {"name", "client": "lcu", "method", "path", "body": JSON}
 //      (the whole League client link: discovery through LOL_PATH, then lcu)
 //   {"name", "client": "processes"}  (the PowerShell listing of client processes)
+//   {"name", "client": "file", "path", "pipeSends": "text"}
+//      (platform::readFile; with "pipeSends", `path` is a named pipe (such as
+//       \\.\pipe\x) that this probe serves: it sends the text and closes,
+//       so the read fails after those bytes)
 // and prints one JSON line per step:
-//   {"name", "status", "body" or "value", "error": "" | "RequestNotBuilt" |
+//   {"name", "status", "body" or "value", "found", "error": "" | "RequestNotBuilt" |
 //    "ExchangeFailed" | "LeagueNotRunning" | other, "message", "elapsedMs", "answers"}
+#include <windows.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "client/http_client.h"
 #include "client/league_client.h"
 #include "platform/platform.h"
+#include "platform/windows_text.h"
 #include "support/errors.h"
 
 namespace {
@@ -82,6 +90,28 @@ json runProcessStep(const json& step) {
               {"body", listing.value_or("")}};
 }
 
+json runFileStep(const json& step) {
+  std::string path = step.value("path", "");
+  std::thread server;
+  if (step.contains("pipeSends")) {
+    HANDLE pipe = CreateNamedPipeW(platform::widen(path).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                   4096, 4096, 0, nullptr);
+    server = std::thread([pipe, text = step["pipeSends"].get<std::string>()] {
+      if (pipe == INVALID_HANDLE_VALUE) return;
+      if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+        DWORD written = 0;
+        WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        FlushFileBuffers(pipe);
+      }
+      CloseHandle(pipe);
+    });
+  }
+  auto content = platform::readFile(path);
+  if (server.joinable()) server.join();
+  return json{{"name", step.value("name", "")}, {"error", ""}, {"found", content.has_value()},
+              {"body", content.value_or("")}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +136,7 @@ int main(int argc, char** argv) {
     std::string kind = step.value("client", "league");
     json result = kind == "lcu"         ? runLcuStep(*link, step)
                   : kind == "processes" ? runProcessStep(step)
+                  : kind == "file"      ? runFileStep(step)
                                         : runHttpStep(kind == "web" ? *web : *league, step);
     result["elapsedMs"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     std::cout << result.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
