@@ -17,8 +17,10 @@ module.exports = defineConfig({
   expect: { timeout: 8000 },
   reporter: [['list']],
   use: { browserName: 'chromium', launchOptions: chromium, trace: 'off', screenshot: 'only-on-failure' },
+  // Every spec on the common phone width; the screens' layout and the
+  // champion grid also on the narrowest width the app is made for.
   projects: [
     { name: 'phone-390', use: phone(390, 844) },
-    { name: 'phone-360', use: phone(360, 800) },
+    { name: 'phone-360', use: phone(360, 800), testMatch: ['layout.spec.js', 'champselect.spec.js'] },
   ],
 });
