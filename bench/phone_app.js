@@ -48,9 +48,16 @@ async function firstPaint(browser, sim, pickwire, catalogue) {
     Object.assign(window, { firstPaint: done });
   });
   await page.goto(pickwire.url() + '#pin=' + pickwire.pin);
-  const ms = await page.evaluate(() => /** @type {any} */ (window).firstPaint);
+  const times = await page.evaluate(async () => {
+    const painted = await /** @type {any} */ (window).firstPaint;
+    const navigation = /** @type {PerformanceNavigationTiming} */ (performance.getEntriesByType('navigation')[0]);
+    const ended = (/** @type {string} */ path) => performance.getEntriesByType('resource')
+      .find((entry) => new URL(entry.name).pathname === path)?.responseEnd ?? 0;
+    return { painted, ready: navigation.domContentLoadedEventEnd, champions: ended('/api/champions'),
+      state: ended('/api/state') };
+  });
   await context.close();
-  return ms;
+  return times;
 }
 
 /** Bytes of each GET /api/state in champion select: body and whole response. */
@@ -94,10 +101,14 @@ async function main() {
       await sim.phase(setup);
       if (setup === 'ChampSelect') await sim.control('POST', '/sim/advance');
       await firstPaint(browser, sim, pickwire, catalogue); // warm-up
-      const times = [];
-      for (let run = 0; run < RUNS; run++) times.push(await firstPaint(browser, sim, pickwire, catalogue));
-      console.log(`first painted state, ${what}, CPU 4x slower: median ${quantile(times, 0.5).toFixed(0)} ms, `
-        + `p90 ${quantile(times, 0.9).toFixed(0)} ms over ${RUNS} loads`);
+      const runs = [];
+      for (let run = 0; run < RUNS; run++) runs.push(await firstPaint(browser, sim, pickwire, catalogue));
+      const median = (/** @type {'painted' | 'ready' | 'champions' | 'state'} */ key) =>
+        quantile(runs.map((times) => times[key]), 0.5).toFixed(0);
+      console.log(`first painted state, ${what}, CPU 4x slower: median ${median('painted')} ms, `
+        + `p90 ${quantile(runs.map((times) => times.painted), 0.9).toFixed(0)} ms over ${RUNS} loads `
+        + `(medians: document ready ${median('ready')} ms, catalogue in ${median('champions')} ms, `
+        + `first state in ${median('state')} ms)`);
     }
 
     const sizes = await pollBytes(browser, sim, pickwire, catalogue);
