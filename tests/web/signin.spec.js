@@ -1,7 +1,26 @@
 // @ts-check
 // Signing in: the connect link, the PIN screen, refusals, and phone storage.
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { test, expect } = require('./support/fixtures');
 const { Pickwire } = require('./support/servers');
+
+/** The link in the connect page's QR code, read with zbarimg. @param {Pickwire} pickwire */
+async function connectLink(pickwire) {
+  const page = await (await fetch(pickwire.url() + 'connect')).text();
+  const png = /data:image\/png;base64,([A-Za-z0-9+/=]+)/.exec(page);
+  if (!png) throw new Error('no QR code on the connect page');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pkw-qr-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'qr.png'), Buffer.from(png[1], 'base64'));
+    return execFileSync('zbarimg', ['--raw', '-q', path.join(dir, 'qr.png')], { stdio: ['ignore', 'pipe', 'ignore'] })
+      .toString().trim();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 test('the connect link signs in and stores the PIN; the bare address signs in later', async ({ phone, page }) => {
   await phone.sim.phase('Lobby');
@@ -15,6 +34,16 @@ test('the connect link signs in and stores the PIN; the bare address signs in la
   await phone.open('');
   await expect(page.locator('#pinScreen')).toBeHidden();
   await phone.expectPhase('In lobby');
+});
+
+test('the link in the connect page\'s QR code signs in', async ({ phone, page }) => {
+  const link = new URL(await connectLink(phone.pickwire));
+  expect(link.hash).toBe('#pin=' + phone.pickwire.pin);
+  expect(link.pathname).toBe('/');
+  // The code names the PC's LAN address; the test stays on loopback.
+  await page.goto(phone.pickwire.url() + link.hash);
+  await expect(page.locator('#pinScreen')).toBeHidden();
+  await phone.expectPhase('Idle');
 });
 
 test('without a PIN the PIN screen shows and nothing is asked of the PC', async ({ phone, page }) => {
