@@ -5,6 +5,8 @@ const AxeBuilder = require('@axe-core/playwright').default;
 const { test, expect } = require('./support/fixtures');
 
 test.use({ manifestVersion: '1.2.0' });
+// An accessibility pass over a whole screen takes seconds of CPU; several run per test.
+test.slow();
 
 /** @typedef {import('./support/fixtures').Phone} Phone */
 

@@ -13,7 +13,7 @@ module.exports = defineConfig({
   workers: 1,
   fullyParallel: false,
   retries: 0,
-  timeout: 45000,
+  timeout: 90000,
   expect: { timeout: 8000 },
   reporter: [['list']],
   use: { browserName: 'chromium', launchOptions: chromium, trace: 'off', screenshot: 'only-on-failure' },
