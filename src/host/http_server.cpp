@@ -13,6 +13,8 @@
 #include <mutex>
 #include <optional>
 
+#include "support/text.h"
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -46,7 +48,8 @@ std::string remoteText(const tcp::endpoint& endpoint) {
 }
 
 bool expectsContinue(const http::request_header<>& header) {
-  return header.version() >= 11 && beast::iequals(header[http::field::expect], "100-continue");
+  auto expect = header[http::field::expect];
+  return header.version() >= 11 && equalsIgnoringCase({expect.data(), expect.size()}, "100-continue");
 }
 
 class Connection {
