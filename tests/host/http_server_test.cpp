@@ -261,7 +261,8 @@ class ThreadStartFails : public LiveServer {
 TEST_F(ThreadStartFails, RefusesThatConnectionAndServesTheNext) {
   RawSocket refused("127.0.0.1", server->port());
   refused.send("GET /api/state HTTP/1.1\r\nHost: x\r\nX-Pin: 123456\r\n\r\n");
-  EXPECT_EQ(refused.readAll(3s), "");
+  EXPECT_EQ(refused.readAll(2s), "");
+  EXPECT_TRUE(refused.closedWithin(10ms)) << "closed, not left hanging";
   EXPECT_EQ(server->activeConnections(), 0u);
   EXPECT_EQ(request("/api/state").rfind("HTTP/1.1 200 OK", 0), 0u);
   EXPECT_EQ(starts, 2);
@@ -314,7 +315,7 @@ TEST_F(PatientServer, OneAddressCannotTakeEverySlot) {
     std::string answer = request("/api/state", "127.0.0.2");
     ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << "poll " << i << ": " << answer;
   }
-  EXPECT_FALSE(held.front()->closedWithin(0ms)) << "its share stays open";
+  EXPECT_FALSE(held.front()->closedWithin(100ms)) << "its share stays open";
   EXPECT_TRUE(held.back()->closedWithin(1s)) << "the rest was refused";
 }
 

@@ -1,6 +1,7 @@
 // The Windows build under Wine, through thousands of short connections: each
 // connection's thread starts and ends, and with it everything asio made for
 // it, so a socket that outlived its io_context would bring the program down.
+// Connections refused for the per-address share end on the accepting thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -68,6 +69,13 @@ TEST(WindowsBuild, KeepsServingThousandsOfShortConnectionsUnderWine) {
       EXPECT_EQ(http.connectionsOpened(), 1);
     }
   };
+
+  // A device that holds more idle connections than one address may: the
+  // ones past its share are refused, each on the accepting thread.
+  std::vector<std::unique_ptr<RawSocket>> held;
+  for (int i = 0; i < 40; ++i) held.push_back(std::make_unique<RawSocket>("127.0.0.1", port, "127.0.0.2"));
+  EXPECT_TRUE(held.back()->closedWithin(5s)) << "past the share of one address";
+  EXPECT_FALSE(held.front()->closedWithin(100ms)) << "within its share, until the header time is up";
 
   auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
