@@ -96,9 +96,12 @@ struct SimServer::Impl {
 
   void acceptLoop(const std::shared_ptr<Impl>& self) {
     while (!stopping) {
+      // The socket lives on the heap beside its context and goes before it:
+      // no moved-from socket outlives the context it belongs to.
       auto context = std::make_unique<asio::io_context>();
+      auto socket = std::make_unique<tcp::socket>(*context);
       beast::error_code error;
-      tcp::socket socket = acceptor.accept(*context, error);
+      acceptor.accept(*socket, error);
       if (error) {
         if (stopping) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -113,7 +116,8 @@ struct SimServer::Impl {
       std::lock_guard lock(connectionsMu);
       ++running;
       threads.emplace_back([self, context = std::move(context), socket = std::move(socket)]() mutable {
-        self->serveConnection(*context, std::move(socket));
+        self->serveConnection(*context, std::move(*socket));
+        socket.reset();
         std::lock_guard lock(self->connectionsMu);
         self->finished.push_back(std::this_thread::get_id());
         --self->running;

@@ -4,10 +4,16 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
 #include <limits>
-#include <thread>
+#include <list>
+#include <mutex>
+#include <optional>
+
+#include "support/text.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -25,64 +31,79 @@ unsigned short parsePort(const std::string& text) {
   return static_cast<unsigned short>(value);
 }
 
-std::string remoteText(const tcp::endpoint& endpoint) {
+// The peer's address, IPv4 written as such also when it came in IPv6-mapped form.
+asio::ip::address peerAddress(const tcp::endpoint& endpoint) {
   auto address = endpoint.address();
   if (address.is_v6() && address.to_v6().is_v4_mapped()) {
     address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
   }
+  return address;
+}
+
+std::string remoteText(const tcp::endpoint& endpoint) {
+  auto address = peerAddress(endpoint);
   std::string host = address.to_string();
   if (address.is_v6()) host = "[" + host + "]";
   return host + ":" + std::to_string(endpoint.port());
 }
 
-// Runs one asynchronous step on the connection's own io_context, bounded by `timeout`.
-template <class Start>
-beast::error_code runStep(asio::io_context& context, beast::tcp_stream& stream, std::chrono::milliseconds timeout,
-                          Start start) {
-  beast::error_code result = asio::error::would_block;
-  stream.expires_after(timeout);
-  start([&](beast::error_code error, std::size_t) { result = error; });
-  context.restart();
-  context.run();
-  return result;
+bool expectsContinue(const http::request_header<>& header) {
+  auto expect = header[http::field::expect];
+  return header.version() >= 11 && equalsIgnoringCase({expect.data(), expect.size()}, "100-continue");
 }
 
 class Connection {
  public:
-  Connection(std::unique_ptr<asio::io_context> context, tcp::socket socket, const HttpServer::Handler& handler,
-             const ServerLimits& limits)
-      : context_(std::move(context)), stream_(std::move(socket)), handler_(handler), limits_(limits) {}
+  Connection(const HttpServer::Handler& handler, const ServerLimits& limits, ConnectionTable& table)
+      : handler_(handler), limits_(limits), table_(table) {}
 
-  void serve() {
-    beast::error_code error;
-    remote_ = remoteText(stream_.socket().remote_endpoint(error));
-    if (error) return;
-    while (serveOne()) {
+  // The socket to accept into, so that no socket is ever moved out of another.
+  tcp::socket& socket() { return stream_.socket(); }
+
+  // Safe from any thread: the connection's own thread closes the socket at
+  // its next step, which ends a wait for a request at once.
+  void closeSoon() {
+    asio::post(context_, [this] {
+      beast::error_code ignored;
+      stream_.socket().close(ignored);
+    });
+  }
+
+  void serve(ConnectionTable::Id id, std::string remote) {
+    id_ = id;
+    remote_ = std::move(remote);
+    Next next;
+    while ((next = serveOne()) == Next::serveAnother) table_.idle(id_);
+    if (next == Next::closeGracefully) {
+      closeGracefully();
+    } else {
+      stream_.close();
     }
-    closeGracefully();
   }
 
  private:
-  // Serves one request; false when the connection is to be closed.
-  bool serveOne() {
+  enum class Next { serveAnother, closeGracefully, closeNow };
+
+  Next serveOne() {
     http::request_parser<http::buffer_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
     // No parser limit: readBody keeps the first 1 MiB and never reads past it.
     // (A "none" limit compares wrongly in this Beast version, so use the largest number.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    auto error = runStep(*context_, stream_, limits_.headerTimeout,
+    auto error = runStep(std::chrono::steady_clock::now() + limits_.headerTimeout,
                          [&](auto done) { http::async_read_header(stream_, buffer_, parser, done); });
     if (error) {
       if (error != http::error::end_of_stream && error != beast::error::timeout &&
           error.category() == beast::error_code(http::error::bad_method).category()) {
         sendBadRequest();
       }
-      return false;
+      return Next::closeGracefully;
     }
+    // Closed to make room (or the server is stopping) while the request came in.
+    if (!table_.busy(id_)) return Next::closeNow;
 
-    Request request;
-    bool bodyComplete = readBody(parser, request.body);
     const auto& header = parser.get();
+    Request request;
     request.method = std::string(header.method_string());
     std::string target(header.target());
     std::size_t question = target.find('?');
@@ -90,28 +111,46 @@ class Connection {
     if (question != std::string::npos) request.query = target.substr(question + 1);
     for (const auto& field : header) request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
     request.remoteAddress = remote_;
+    std::optional<std::string> body;
+    request.bodyReader = [&] {
+      if (!body) body = readBody(parser);
+      return *body;
+    };
 
-    Response response = handler_(request);
-    bool keepAlive = bodyComplete && header.keep_alive();
-    return write(response, request.method == "HEAD", header.version(), keepAlive) && keepAlive;
+    Response response;
+    try {
+      response = handler_(request);
+    } catch (const BodyUnreadable&) {
+      return Next::closeNow;
+    }
+    // A body left unread (the request was refused before it was wanted, or
+    // it is longer than the limit) ends the connection after the answer.
+    bool keepAlive = parser.is_done() && header.keep_alive();
+    bool written = write(response, request.method == "HEAD", header.version(), keepAlive);
+    return written && keepAlive ? Next::serveAnother : Next::closeGracefully;
   }
 
-  // Reads at most maxBodyBytes of the body; false when the rest was left unread.
-  bool readBody(http::request_parser<http::buffer_body>& parser, std::string& body) {
+  // Reads at most maxBodyBytes of the body, all of it within one deadline.
+  std::string readBody(http::request_parser<http::buffer_body>& parser) {
+    auto deadline = std::chrono::steady_clock::now() + limits_.bodyTimeout;
+    std::string body;
+    if (!parser.is_done() && expectsContinue(parser.get())) {
+      static const std::string goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
+      auto error = runStep(deadline, [&](auto done) { asio::async_write(stream_, asio::buffer(goAhead), done); });
+      if (error) throw BodyUnreadable(error.message());
+    }
     char chunk[16 * 1024];
     while (!parser.is_done()) {
+      std::size_t room = std::min(sizeof chunk, maxBodyBytes - body.size());
+      if (room == 0) break;  // the rest stays unread; the connection closes after the answer
       parser.get().body().data = chunk;
-      parser.get().body().size = sizeof chunk;
-      auto error = runStep(*context_, stream_, limits_.bodyTimeout,
-                           [&](auto done) { http::async_read(stream_, buffer_, parser, done); });
+      parser.get().body().size = room;
+      auto error = runStep(deadline, [&](auto done) { http::async_read(stream_, buffer_, parser, done); });
       if (error == http::error::need_buffer) error = {};
-      std::size_t got = sizeof chunk - parser.get().body().size;
-      std::size_t room = maxBodyBytes - body.size();
-      body.append(chunk, std::min(got, room));
-      if (error || got > room) return false;
-      if (body.size() == maxBodyBytes && !parser.is_done()) return false;
+      body.append(chunk, room - parser.get().body().size);
+      if (error) throw BodyUnreadable(error.message());
     }
-    return true;
+    return body;
   }
 
   bool write(const Response& response, bool head, unsigned version, bool keepAlive) {
@@ -124,7 +163,7 @@ class Connection {
     answer.body() = response.body;
     answer.prepare_payload();
     http::response_serializer<http::string_body> serializer(answer);
-    auto error = runStep(*context_, stream_, limits_.writeTimeout, [&](auto done) {
+    auto error = runStep(std::chrono::steady_clock::now() + limits_.writeTimeout, [&](auto done) {
       // A HEAD answer carries the headers of the GET answer and no body.
       if (head) {
         http::async_write_header(stream_, serializer, done);
@@ -143,11 +182,8 @@ class Connection {
     stream_.socket().shutdown(tcp::socket::shutdown_send, error);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     char sink[16 * 1024];
-    while (!error) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      error = runStep(*context_, stream_, left,
-                      [&](auto done) { stream_.async_read_some(asio::buffer(sink), done); });
+    while (!error && std::chrono::steady_clock::now() < deadline) {
+      error = runStep(deadline, [&](auto done) { stream_.async_read_some(asio::buffer(sink), done); });
     }
     stream_.close();
   }
@@ -155,33 +191,136 @@ class Connection {
   void sendBadRequest() {
     static const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
                                     "Connection: close\r\nCache-Control: no-store\r\n\r\n400 Bad Request";
-    runStep(*context_, stream_, limits_.writeTimeout,
+    runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
             [&](auto done) { asio::async_write(stream_, asio::buffer(text), done); });
   }
 
-  std::unique_ptr<asio::io_context> context_;
-  beast::tcp_stream stream_;
+  // Runs one asynchronous step on the connection's own io_context, bounded by `deadline`.
+  template <class Start>
+  beast::error_code runStep(std::chrono::steady_clock::time_point deadline, Start start) {
+    beast::error_code result = asio::error::would_block;
+    stream_.expires_at(deadline);
+    start([&](beast::error_code error, std::size_t) { result = error; });
+    context_.restart();
+    context_.run();
+    return result;
+  }
+
+  // First, so it is destroyed last: every asio object below belongs to it,
+  // and on Windows even a closed socket reaches into its context when it goes.
+  asio::io_context context_{1};
+  beast::tcp_stream stream_{context_};
   beast::flat_buffer buffer_;
   const HttpServer::Handler& handler_;
   const ServerLimits& limits_;
+  ConnectionTable& table_;
+  ConnectionTable::Id id_ = 0;
   std::string remote_;
+};
+
+// A connection's thread; joined once it has finished, never detached.
+struct Worker {
+  std::thread thread;
+  bool finished = false;
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
+  Impl(Handler h, ServerLimits l, ThreadStarter starter)
+      : handler(std::move(h)), limits(l), startThread(std::move(starter)), table(l.connections) {
+    if (!startThread) startThread = [](std::function<void()> run) { return std::thread(std::move(run)); };
+  }
+
+  // First, so it is destroyed after the acceptor.
   asio::io_context context;
   tcp::acceptor acceptor{context};
   Handler handler;
   ServerLimits limits;
-  std::atomic<std::size_t> active{0};
+  ThreadStarter startThread;
+  ConnectionTable table;
   std::atomic<bool> stopping{false};
-  std::atomic<bool> serving{false};
+
+  mutable std::mutex mu;  // guards `serving` and `workers`
+  std::condition_variable changed;
+  bool serving = false;
+  std::list<Worker> workers;
+
+  std::string acceptLoop();
+  void admit(const std::shared_ptr<Connection>& connection, const tcp::endpoint& peer);
+  void joinFinished();
 };
 
-HttpServer::HttpServer(const std::string& port, Handler handler, ServerLimits limits) : impl_(std::make_shared<Impl>()) {
-  impl_->handler = std::move(handler);
-  impl_->limits = limits;
+std::string HttpServer::Impl::acceptLoop() {
+  auto backoff = std::chrono::milliseconds(5);
+  for (;;) {
+    if (stopping) return "server closed";
+    auto connection = std::make_shared<Connection>(handler, limits, table);
+    beast::error_code error;
+    acceptor.accept(connection->socket(), error);
+    if (stopping) {
+      acceptor.close(error);
+      return "server closed";
+    }
+    if (error) {
+      bool temporary = error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+                       error == asio::error::connection_aborted || error == asio::error::no_memory;
+      if (!temporary) return error.message();
+      std::this_thread::sleep_for(backoff);
+      backoff = std::min(backoff * 2, std::chrono::milliseconds(1000));
+      continue;
+    }
+    backoff = std::chrono::milliseconds(5);
+    joinFinished();
+    tcp::endpoint peer = connection->socket().remote_endpoint(error);
+    if (!error) admit(connection, peer);
+  }
+}
+
+// Gives the connection a slot and a thread of its own, or closes it.
+void HttpServer::Impl::admit(const std::shared_ptr<Connection>& connection, const tcp::endpoint& peer) {
+  auto id = table.admit(peerAddress(peer).to_string(), [raw = connection.get()] { raw->closeSoon(); });
+  if (!id) return;
+  std::list<Worker>::iterator worker;
+  {
+    std::lock_guard lock(mu);
+    worker = workers.emplace(workers.end());
+  }
+  try {
+    std::thread thread = startThread([this, worker, id = *id, remote = remoteText(peer), connection = connection]() mutable {
+      connection->serve(id, remote);
+      table.remove(id);
+      connection.reset();
+      std::lock_guard lock(mu);
+      worker->finished = true;
+      changed.notify_all();
+    });
+    std::lock_guard lock(mu);
+    worker->thread = std::move(thread);
+  } catch (const std::exception&) {
+    // No thread to be had (the system is out of them for now): refuse this
+    // one connection and go on serving the others.
+    table.remove(*id);
+    std::lock_guard lock(mu);
+    workers.erase(worker);
+  }
+}
+
+void HttpServer::Impl::joinFinished() {
+  std::list<Worker> done;
+  {
+    std::lock_guard lock(mu);
+    for (auto it = workers.begin(); it != workers.end();) {
+      auto next = std::next(it);
+      if (it->finished) done.splice(done.end(), workers, it);
+      it = next;
+    }
+  }
+  for (auto& worker : done) worker.thread.join();
+}
+
+HttpServer::HttpServer(const std::string& port, Handler handler, ServerLimits limits, ThreadStarter startThread)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(startThread))) {
   unsigned short number = parsePort(port);
   auto& acceptor = impl_->acceptor;
   beast::error_code error;
@@ -207,10 +346,14 @@ HttpServer::HttpServer(const std::string& port, Handler handler, ServerLimits li
 
 HttpServer::~HttpServer() {
   stop();
-  // Connection threads use the handler; give them the time an idle one needs to end.
-  auto deadline = std::chrono::steady_clock::now() + impl_->limits.headerTimeout + std::chrono::seconds(1);
-  while (impl_->active.load() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::unique_lock lock(impl_->mu);
+  impl_->changed.wait(lock, [&] { return !impl_->serving; });
+  lock.unlock();
+  // No more workers come now; end the open connections and wait for each.
+  // A thread in a handler finishes that request first.
+  impl_->table.closeAll();
+  for (auto& worker : impl_->workers) {
+    if (worker.thread.joinable()) worker.thread.join();
   }
 }
 
@@ -219,42 +362,25 @@ unsigned short HttpServer::port() const {
   return impl_->acceptor.local_endpoint(error).port();
 }
 
-std::size_t HttpServer::activeConnections() const { return impl_->active.load(); }
+std::size_t HttpServer::activeConnections() const {
+  std::lock_guard lock(impl_->mu);
+  std::size_t running = 0;
+  for (const auto& worker : impl_->workers) running += worker.finished ? 0 : 1;
+  return running;
+}
 
 std::string HttpServer::serve() {
-  impl_->serving = true;
-  auto backoff = std::chrono::milliseconds(5);
-  for (;;) {
-    auto context = std::make_unique<asio::io_context>(1);
-    beast::error_code error;
-    tcp::socket socket = impl_->acceptor.accept(*context, error);
-    if (impl_->stopping) {
-      impl_->acceptor.close(error);
-      impl_->serving = false;
-      return "server closed";
-    }
-    if (error) {
-      bool temporary = error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
-                       error == asio::error::connection_aborted || error == asio::error::no_memory;
-      if (!temporary) {
-        impl_->serving = false;
-        return error.message();
-      }
-      std::this_thread::sleep_for(backoff);
-      backoff = std::min(backoff * 2, std::chrono::milliseconds(1000));
-      continue;
-    }
-    backoff = std::chrono::milliseconds(5);
-    if (impl_->active.load() >= impl_->limits.maxConnections) {
-      socket.close(error);
-      continue;
-    }
-    ++impl_->active;
-    std::thread([impl = impl_, context = std::move(context), socket = std::move(socket)]() mutable {
-      Connection(std::move(context), std::move(socket), impl->handler, impl->limits).serve();
-      --impl->active;
-    }).detach();
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->serving = true;
   }
+  std::string result = impl_->acceptLoop();
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->serving = false;
+  }
+  impl_->changed.notify_all();
+  return result;
 }
 
 void HttpServer::stop() {
@@ -266,5 +392,6 @@ void HttpServer::stop() {
   beast::error_code error;
   waker.connect({asio::ip::make_address("127.0.0.1"), port()}, error);
   if (error) waker.connect({asio::ip::make_address("::1"), port()}, error);
+  std::lock_guard lock(impl_->mu);
   if (!impl_->serving) impl_->acceptor.close(error);
 }

@@ -45,6 +45,8 @@ Response Router::operator()(const Request& request) const {
   if (!authed(pins_, request, refusal)) return refusal;
 
   if (request.method == "GET") return dispatch(routes_.get, path, Fields::object());
-  if (request.method == "POST") return dispatch(routes_.post, path, readFields(request.body));
+  // The body is read only here, after the PIN check: a client without the PIN
+  // never makes the server wait for a body or hold one.
+  if (request.method == "POST") return dispatch(routes_.post, path, readFields(request.readBody()));
   return writeJSON(405, Answer{{"error", "Method not allowed"}});
 }

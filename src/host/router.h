@@ -28,6 +28,8 @@ struct Pages {
 class Router {
  public:
   Router(Routes routes, Pages pages, PinGuard& pins);
+  // Reads an API POST body only once the PIN check has passed; lets
+  // BodyUnreadable through, since such a request gets no answer.
   Response operator()(const Request& request) const;
 
  private:

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-RawSocket::RawSocket(const std::string& host, unsigned short port) {
+RawSocket::RawSocket(const std::string& host, unsigned short port, const std::string& from) {
   bool v6 = host.find(':') != std::string::npos;
   fd_ = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   if (fd_ < 0) return;
@@ -20,6 +20,16 @@ RawSocket::RawSocket(const std::string& host, unsigned short port) {
     inet_pton(AF_INET6, host.c_str(), &address.sin6_addr);
     rc = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
   } else {
+    if (!from.empty()) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

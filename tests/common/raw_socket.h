@@ -5,7 +5,8 @@
 
 class RawSocket {
  public:
-  RawSocket(const std::string& host, unsigned short port);
+  // `from` is the local address to connect from (IPv4 only), such as 127.0.0.2.
+  RawSocket(const std::string& host, unsigned short port, const std::string& from = "");
   ~RawSocket();
   bool connected() const { return fd_ >= 0; }
   bool send(const std::string& bytes);

@@ -13,6 +13,7 @@ class RouterDispatch : public testing::Test {
  protected:
   PinGuard pins{"123456"};
   std::vector<std::pair<std::string, Fields>> calls;
+  int bodyReads = 0;  // how often the router asked for a body
   Router router{makeRoutes(), Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
                                     [] { return std::string("<connect>"); }},
                 pins};
@@ -44,7 +45,10 @@ class RouterDispatch : public testing::Test {
     request.path = target.substr(0, question);
     if (question != std::string::npos) request.query = target.substr(question + 1);
     if (!pin.empty()) request.headers["x-pin"] = pin;
-    request.body = body;
+    request.bodyReader = [this, body] {
+      ++bodyReads;
+      return body;
+    };
     request.remoteAddress = from;
     return router(request);
   }
@@ -177,6 +181,57 @@ TEST_F(RouterDispatch, FieldsReachTheHandlerByTheRules) {
   EXPECT_EQ(send("POST", "/api/accept", "not json").status, 200);
 }
 
+// The body is read only for API POSTs that passed the PIN check: a refused
+// request gets its 401 or 429 without the server waiting for its body.
+TEST_F(RouterDispatch, BodyIsReadOnlyAfterThePinCheckAndOnlyForPost) {
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* pin;
+    int status;
+    int reads;
+  };
+  const Case cases[] = {
+      {"POST", "/api/champion", "999999", 401, 0}, {"POST", "/api/nope", "", 401, 0},
+      {"POST", "/", "", 404, 0},                   {"POST", "/icon.png", "", 200, 0},
+      {"POST", "/elsewhere", "123456", 404, 0},    {"GET", "/api/state", "123456", 200, 0},
+      {"PUT", "/api/state", "123456", 405, 0},     {"POST", "/api/accept", "123456", 200, 1},
+      {"POST", "/api/nope", "123456", 404, 1},
+  };
+  for (const auto& c : cases) {
+    bodyReads = 0;
+    PinGuard fresh{"123456"};  // so wrong PINs never add up to a lock-out here
+    Router guarded{makeRoutes(), Pages{{}, [] { return std::string("PNG"); }, {}}, fresh};
+    Request request;
+    request.method = c.method;
+    request.path = c.path;
+    if (*c.pin) request.headers["x-pin"] = c.pin;
+    request.remoteAddress = "192.168.1.30:50000";
+    request.bodyReader = [this] {
+      ++bodyReads;
+      return std::string("{}");
+    };
+    EXPECT_EQ(guarded(request).status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(bodyReads, c.reads) << c.method << " " << c.path;
+  }
+  // A locked-out client is refused with 429, its body unread too.
+  for (int i = 0; i < 5; ++i) send("GET", "/api/state", "", "1");
+  bodyReads = 0;
+  EXPECT_EQ(send("POST", "/api/accept", "{}").status, 429);
+  EXPECT_EQ(bodyReads, 0);
+}
+
+TEST_F(RouterDispatch, BodyThatCannotBeReadReachesTheServerAndNoHandler) {
+  Request request;
+  request.method = "POST";
+  request.path = "/api/accept";
+  request.headers["x-pin"] = "123456";
+  request.remoteAddress = "192.168.1.30:50000";
+  request.bodyReader = []() -> std::string { throw BodyUnreadable("timed out"); };
+  EXPECT_THROW(router(request), BodyUnreadable);
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(RouterDispatch, WrongPinsFromOneClientLockItOutAcrossRoutes) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(send("GET", "/api/state", "", "1").status, 401);
   Response locked = send("GET", "/api/state");
@@ -189,7 +244,7 @@ TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {
   PinGuard pins{"1"};
   Router router{Routes{}, Pages{}, pins};
   for (const char* path : {"/", "/icon.png", "/connect"}) {
-    Request request{"GET", path, "", {}, "", "127.0.0.1:1"};
+    Request request{"GET", path, "", {}, "127.0.0.1:1", {}};
     Response response = router(request);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_EQ(response.body, R"({"error":"Not found"})");
