@@ -46,6 +46,10 @@ int main() {
   app->league = client::makeLeagueClient("");
   app->web = client::makeWebJson();
   app->config.versionURL = sim.webURL() + "/version.json";
+  // The alerts loop runs too: its settings and alerts stay with the benchmark.
+  TempDir data;
+  app->settings = std::make_unique<SettingsStore>([&data] { return data.path(); });
+  app->config.ntfyURL = sim.webURL();
   auto loops = std::make_unique<Loops>(*app);
   auto server = std::make_unique<PickwireServer>(*app);
 

@@ -6,6 +6,7 @@
 Loops::Loops(App& app) {
   const LoopPeriods& p = app.periods;
   start(p.autoAccept, p.autoAccept, [&app] { champselect::autoAcceptPass(*app.league, app.autoAcceptOn); });
+  start(p.alerts, p.alerts, [&app] { app.notifyLoop.notifyPass(*app.league, app.ntfy(), app.autoAcceptOn); });
   start(p.armedLockIn, p.armedLockIn, [&app] { champselect::armPass(*app.league, app.armed); });
   start(p.updateFirst, p.updateEvery, [&app] { app.update.updatePass(*app.web, app.config.versionURL); });
 }

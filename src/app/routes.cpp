@@ -1,3 +1,4 @@
+#include "alerts/notify_api.h"
 #include "app/app.h"
 #include "champselect/armed_lockin.h"
 #include "champselect/catalogue.h"
@@ -25,6 +26,7 @@ Routes apiRoutes(App& app) {
     return apiState(*app.league, app.autoAcceptOn, app.armed, app.update);
   };
   routes.get["/api/skins"] = [&app](const Fields&) -> Answer { return apiSkins(*app.league); };
+  routes.get["/api/notify"] = [&app](const Fields&) -> Answer { return apiNotifyGet(app.ntfy()); };
   routes.get["/api/champions"] = [&app](const Fields&) {
     return apiChampions(app.catalogue, *app.league, *app.web, app.championCdnURL);
   };
@@ -41,6 +43,7 @@ Routes apiRoutes(App& app) {
     return apiSkin(*app.league, requiredNumber(f, "skinId"));
   };
   routes.post["/api/accept"] = [&app](const Fields&) -> Answer { return apiAccept(*app.league); };
+  routes.post["/api/notify"] = [&app](const Fields& f) -> Answer { return apiNotifySet(app.ntfy(), f); };
   routes.post["/api/spells"] = [&app](const Fields& f) -> Answer {
     auto spell1 = requiredNumber(f, "spell1Id");
     auto spell2 = requiredNumber(f, "spell2Id");
@@ -50,9 +53,11 @@ Routes apiRoutes(App& app) {
     auto championId = requiredNumber(f, "championId");
     return apiChampion(*app.league, championId, optionalFlag(f, "lock"));
   };
+  routes.post["/api/notify/test"] = [&app](const Fields&) -> Answer { return apiNotifyTest(app.ntfy()); };
   routes.post["/api/champion/arm"] = [&app](const Fields& f) -> Answer {
     return apiArm(*app.league, app.armed, requiredNumber(f, "championId"));
   };
+  routes.post["/api/notify/reset"] = [&app](const Fields&) -> Answer { return apiNotifyReset(app.ntfy()); };
   routes.post["/api/champion/disarm"] = [&app](const Fields&) -> Answer { return apiDisarm(app.armed); };
   routes.post["/api/runes/custom"] = [&app](const Fields& f) -> Answer {
     auto primary = requiredNumber(f, "primary");

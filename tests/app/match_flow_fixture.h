@@ -23,6 +23,7 @@ class MatchFlow : public testing::Test {
   using json = nlohmann::json;
 
   static inline SimProcess* sim = nullptr;
+  static inline TempDir* data = nullptr;
   static inline App* app = nullptr;
   static inline Loops* loops = nullptr;
   static inline PickwireServer* server = nullptr;
@@ -40,6 +41,10 @@ class MatchFlow : public testing::Test {
     app->web = client::makeWebJson();
     app->championCdnURL = unreachableURL;
     app->config.versionURL = sim->webURL() + "/version.json";
+    // The alerts loop runs too: its settings and alerts stay with the test.
+    data = new TempDir();
+    app->settings = std::make_unique<SettingsStore>([] { return data->path(); });
+    app->config.ntfyURL = sim->webURL();
     // Quicker than the program's own periods, so tests wait less for a pass.
     app->periods.autoAccept = std::chrono::milliseconds(100);
     app->periods.armedLockIn = std::chrono::milliseconds(100);
@@ -50,6 +55,7 @@ class MatchFlow : public testing::Test {
     delete server;
     delete loops;
     delete app;
+    delete data;
     delete sim;
     server = nullptr;
     loops = nullptr;

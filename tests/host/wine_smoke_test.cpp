@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(WindowsBuild, ServesTheBannerAddressAndGuardsTheApiUnderWine) {
+TEST(WindowsBuild, ServesTheBannerAddressGuardsTheApiAndSavesItsFilesUnderWine) {
   if (!canRunUnderWine("pickwire.exe")) GTEST_SKIP() << "no Wine or no Windows build";
   TempDir temp;
   std::string port = std::to_string(freeLoopbackPort());
@@ -39,6 +39,16 @@ TEST(WindowsBuild, ServesTheBannerAddressAndGuardsTheApiUnderWine) {
   EXPECT_EQ(refused.status, 401);
   EXPECT_EQ(refused.body, R"({"error":"Wrong PIN"})");
   EXPECT_EQ(platform::readFile(temp.file("data/pin.txt")).value_or(""), pin[1].str());
+
+  // The first alerts request loads the settings and saves the fresh topic in the data folder.
+  auto view = http.get("http://127.0.0.1:" + port + "/api/notify", {"X-Pin: " + pin[1].str()});
+  ASSERT_EQ(view.status, 200) << view.body;
+  std::string topic = view.json().value("topic", "");
+  EXPECT_TRUE(std::regex_match(topic, std::regex("pickwire-[0-9a-f]{16}"))) << topic;
+  auto settings = platform::readFile(temp.file("data/settings.json")).value_or("");
+  EXPECT_EQ(nlohmann::json::parse(settings, nullptr, false),
+            nlohmann::json({{"ntfyTopic", topic}, {"notifyMatch", true}, {"notifyBan", true}, {"notifyPick", true}}))
+      << settings;
 }
 
 TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
@@ -56,7 +66,8 @@ TEST(WindowsBuild, FindsTheSimulatedClientThroughItsLockfileUnderWine) {
                                          {"PKW_DATA", asWindowsPath(temp.file("data"))},
                                          {"PKW_NO_BROWSER", "1"},
                                          {"LOL_PATH", asWindowsPath(temp.file("league"))},
-                                         {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}}));
+                                         {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"},
+                                         {"PKW_NTFY_URL", "http://127.0.0.1:9"}}));
   std::smatch pinMatch;
   std::string out = pickwire.readUntil("Inc.", 150s);
   ASSERT_TRUE(std::regex_search(out, pinMatch, std::regex("Your PIN:  (\\d{6})"))) << out;

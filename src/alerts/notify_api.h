@@ -1,0 +1,19 @@
+#pragma once
+// The phone app's alerts endpoints: read and change the switches, make a new
+// topic, send a test alert.
+#include <nlohmann/json.hpp>
+
+#include "alerts/ntfy.h"
+
+// GET "/api/notify": the alerts view.
+nlohmann::json apiNotifyGet(const Ntfy& ntfy);
+
+// POST "/api/notify": each of "match", "ban" and "pick" present in `fields`
+// sets its switch, on only for the JSON boolean true. Saves even when nothing changes.
+nlohmann::json apiNotifySet(const Ntfy& ntfy, const nlohmann::json& fields);
+
+// POST "/api/notify/reset": a fresh topic; the switches stay.
+nlohmann::json apiNotifyReset(const Ntfy& ntfy);
+
+// POST "/api/notify/test": one alert sent and waited for; 400 when it fails, whatever the cause.
+nlohmann::json apiNotifyTest(const Ntfy& ntfy);
