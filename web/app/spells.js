@@ -36,6 +36,7 @@ function buildSpellChips(spells) {
       const button = make('button', 'chip');
       button.type = 'button';
       const face = make('span', 'chip-face', Array.from(spell.name)[0] ?? '?');
+      face.setAttribute('aria-hidden', 'true');
       const image = make('img');
       image.alt = '';
       image.decoding = 'async';
