@@ -66,6 +66,81 @@ async function main() {
     await page.evaluate(() => window.scrollBy(0, -70));
     await shoot('armed');
 
+    // The armed pick locks in by itself; then the tools below the board.
+    for (let step = 0; step < 6; step++) {
+      const summary = (await pickwire.api('/api/state')).champSelect;
+      if (!summary?.action) break;
+      await sim.control('POST', '/sim/advance');
+    }
+    await page.locator('#actionBar', { hasText: 'Locked in:' }).waitFor();
+    /** Opens a tab and scrolls its row up under the header. @param {string} name */
+    const openTab = async (name) => {
+      await page.locator('#tabRow').getByRole('tab', { name }).tap();
+      await page.locator('#tabRow').evaluate((row) => {
+        window.scrollTo(0, row.getBoundingClientRect().top + window.scrollY - 76);
+      });
+    };
+    /** Scrolls an element up under the header. @param {string} selector */
+    const scrollUp = (selector) => page.locator(selector).evaluate((element) => {
+      window.scrollTo(0, element.getBoundingClientRect().top + window.scrollY - 76);
+    });
+
+    await openTab('Spells');
+    await page.locator('#spellGrid1 .chip.chosen').waitFor();
+    await page.locator('#saveUsual').tap();
+    await page.locator('#usualLine', { hasText: 'Your usual:' }).waitFor();
+    await shoot('spells');
+
+    await openTab('Skins');
+    await page.locator('#skinList .row-button').nth(1).tap();
+    await page.locator('#skinList .row-button.chosen').nth(0).waitFor();
+    await page.locator('#skinList .row-button').nth(1).and(page.locator('.chosen')).waitFor();
+    await shoot('skins');
+
+    await openTab('Runes');
+    await page.locator('#savedRunes .badge').waitFor();
+    await shoot('runes-saved');
+
+    await page.locator('#segmentRecommended').tap();
+    await shoot('runes-recommended');
+
+    // The custom editor: first half built by hand, then every row chosen.
+    await page.locator('#segmentCustom').tap();
+    await page.locator('#runeStatus', { hasText: 'Ready to apply.' }).waitFor();
+    await page.locator('#clearCustom').tap();
+    const editor = page.locator('#runeEditor');
+    /** @param {string} label @param {number} index */
+    const tapIn = (label, index) => editor.getByRole('group', { name: label, exact: true }).locator('.rune-tile').nth(index).tap();
+    await tapIn('Main tree', 2);
+    await tapIn('Keystone', 0);
+    await tapIn('Main rune 1', 1);
+    await tapIn('Main rune 2', 0);
+    await scrollUp('#segmentCustom');
+    await shoot('runes-custom-half');
+    await tapIn('Main rune 3', 2);
+    await tapIn('Second tree', 0);
+    await tapIn('Second tree row 1', 1);
+    await tapIn('Second tree row 3', 0);
+    for (const row of [1, 2, 3]) await tapIn('Stat shards row ' + row, row - 1);
+    await page.locator('#runeStatus', { hasText: 'Ready to apply.' }).waitFor();
+    await scrollUp('#runeEditor h3:text-is("Second tree")');
+    await shoot('runes-custom-full');
+
+    // No room for another page: the dialog, with a page chosen.
+    await sim.control('POST', '/sim/pages', { limit: 2 });
+    await page.locator('#segmentRecommended').tap();
+    await page.locator('#applyRecommended').tap();
+    await page.locator('#pageDialog').waitFor();
+    await page.locator('#pageChoices .row-button').nth(1).tap();
+    await page.locator('#pageConfirm').waitFor();
+    await page.waitForTimeout(600);
+    await shoot('rune-dialog');
+    await page.locator('#pageCancel').tap();
+
+    await page.locator('#alertsButton').tap();
+    await page.locator('#alertTopic', { hasText: /./ }).waitFor();
+    await shoot('alerts');
+
     if (outside.length > 0) throw new Error('requests that would have left the machine: ' + outside.join(', '));
   } finally {
     await browser.close();

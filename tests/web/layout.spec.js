@@ -5,8 +5,8 @@ const AxeBuilder = require('@axe-core/playwright').default;
 const { test, expect } = require('./support/fixtures');
 
 test.use({ manifestVersion: '1.2.0' });
-// An accessibility pass over a whole screen takes seconds of CPU; several run per test.
-test.slow();
+// One accessibility pass walks the whole page and takes seconds on a busy machine.
+test.describe.configure({ timeout: 180000 });
 
 /** @typedef {import('./support/fixtures').Phone} Phone */
 
@@ -100,5 +100,50 @@ test('champion select: the board open, dimmed tiles, a selection and an arming',
   await expect(page.locator('#boardBody')).toBeVisible();
   await checkScreen(page);
   await page.getByPlaceholder('Search champions').fill('zzz');
+  await checkScreen(page);
+});
+
+test('champion-select tools: spells and the three rune segments', async ({ phone, page }) => {
+  await phone.sim.phase('ChampSelect', { queue: 'aram' });
+  await phone.signIn();
+  await expect(page.locator('#actionBar')).toContainText('Locked in:');
+
+  await phone.openTab('Spells');
+  await expect(page.locator('#spellGrid2 .chip.chosen')).toHaveCount(1);
+  await checkScreen(page);
+
+  await phone.openTab('Runes');
+  await expect(page.locator('#savedRunes .badge')).toHaveText('ACTIVE');
+  await checkScreen(page);
+  await page.getByRole('tab', { name: 'Recommended' }).tap();
+  await checkScreen(page);
+  await page.getByRole('tab', { name: 'Custom' }).tap();
+  await expect(page.locator('#runeStatus')).toHaveText('Ready to apply.');
+  await checkScreen(page);
+});
+
+test('champion-select tools: the rune page dialog and the skin list', async ({ phone, page }) => {
+  await phone.sim.control('POST', '/sim/pages', { limit: 2 });
+  await phone.sim.phase('ChampSelect', { queue: 'aram' });
+  await phone.signIn();
+  await phone.openTab('Runes');
+  await page.getByRole('tab', { name: 'Recommended' }).tap();
+  await page.getByRole('button', { name: 'Apply recommended runes' }).tap();
+  await expect(page.locator('#pageDialog')).toBeVisible();
+  await checkScreen(page);
+  await page.locator('#pageChoices .row-button').first().tap();
+  await expect(page.locator('#pageConfirm')).toBeVisible();
+  await checkScreen(page);
+  await page.getByRole('button', { name: 'Cancel' }).tap();
+
+  await phone.openTab('Skins');
+  await expect(page.locator('#skinList .row-button.chosen')).toHaveCount(1);
+  await checkScreen(page);
+});
+
+test('the alerts panel', async ({ phone, page }) => {
+  await phone.signIn();
+  await page.getByRole('button', { name: 'Alerts' }).tap();
+  await expect(page.locator('#alertTopic')).not.toBeEmpty();
   await checkScreen(page);
 });

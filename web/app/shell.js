@@ -83,6 +83,18 @@ function setImage(image, url) {
   show(image, url !== '');
 }
 /**
+ * Makes `nodes` the container's children in that order, moving only the ones
+ * out of place, so a kept button keeps its focus.
+ * @param {Element} container @param {Node[]} nodes
+ */
+function placeChildren(container, nodes) {
+  nodes.forEach((node, index) => {
+    const here = container.childNodes[index];
+    if (here !== node) container.insertBefore(node, here ?? null);
+  });
+  while (container.childNodes.length > nodes.length) container.lastChild?.remove();
+}
+/**
  * @template {keyof HTMLElementTagNameMap} K
  * @param {K} tag @param {string} [className] @param {string} [content]
  * @returns {HTMLElementTagNameMap[K]}
@@ -191,6 +203,39 @@ function openTab(key) {
   }
 }
 
+// ---- Full-screen layers: the rune page dialog and the alerts panel ----
+
+/** @type {HTMLElement[]} */
+const openLayers = [];
+/** @type {Map<HTMLElement, Element | null>} */
+const layerOpeners = new Map();
+
+/** Shows a layer over the app; the app behind it takes no taps or focus. @param {HTMLElement} layer */
+function openLayer(layer) {
+  if (!openLayers.includes(layer)) {
+    openLayers.push(layer);
+    layerOpeners.set(layer, document.activeElement);
+  }
+  show(layer, true);
+  layer.scrollTop = 0;
+  byId('appScreen').inert = true;
+  setClass(document.documentElement, 'layer-open', true);
+  /** @type {HTMLElement | null} */ (layer.querySelector('[tabindex="-1"]'))?.focus({ preventScroll: true });
+}
+/** @param {HTMLElement} layer */
+function closeLayer(layer) {
+  show(layer, false);
+  const index = openLayers.indexOf(layer);
+  if (index < 0) return;
+  openLayers.splice(index, 1);
+  const opener = layerOpeners.get(layer);
+  layerOpeners.delete(layer);
+  if (openLayers.length > 0) return;
+  byId('appScreen').inert = false;
+  setClass(document.documentElement, 'layer-open', false);
+  if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
+}
+
 // ---- The request function ----
 
 class ApiFailure extends Error {
@@ -276,6 +321,7 @@ function toastFailure(error) {
 
 /** @param {string} message */
 function showPinScreen(message) {
+  for (const layer of [...openLayers]) closeLayer(layer);
   show(byId('appScreen'), false);
   show(byId('pinScreen'), true);
   setText(byId('pinError'), message);

@@ -55,9 +55,12 @@ class Phone {
     this.apiRequests = [];
     /** @type {string[]} API answers the page received, as "METHOD /path STATUS". */
     this.apiAnswers = [];
+    /** @type {Array<{path: string, body: unknown}>} */ this.sentBodies = [];
     page.on('request', (request) => {
       const url = new URL(request.url());
-      if (url.pathname.startsWith('/api/')) this.apiRequests.push(request.method() + ' ' + url.pathname);
+      if (!url.pathname.startsWith('/api/')) return;
+      this.apiRequests.push(request.method() + ' ' + url.pathname);
+      if (request.method() === 'POST') this.sentBodies.push({ path: url.pathname, body: request.postDataJSON() });
     });
     page.on('response', (response) => {
       const url = new URL(response.url());
@@ -85,6 +88,28 @@ class Phone {
   /** Waits until the header shows `label`. @param {string} label */
   async expectPhase(label) {
     await base.expect(this.page.locator('#phaseLabel')).toHaveText(label);
+  }
+
+  /** Opens a tab of the champion-select screen ("Champs", "Spells", "Runes", "Skins"). @param {string} name */
+  async openTab(name) {
+    await this.page.locator('#tabRow').getByRole('tab', { name, exact: true }).tap();
+  }
+
+  /**
+   * The request bodies the page sent to an API path so far, decoded.
+   * @param {string} path @returns {unknown[]}
+   */
+  sentTo(path) {
+    return this.sentBodies.filter((sent) => sent.path === path).map((sent) => sent.body);
+  }
+
+  /** Empties the notice line, so that the next expectation of it waits for a new notice. */
+  async clearToast() {
+    await this.page.evaluate(() => {
+      const toast = document.getElementById('toast');
+      if (toast) toast.textContent = '';
+      toast?.classList.remove('show', 'error');
+    });
   }
 
   get toast() {
