@@ -110,7 +110,7 @@ struct SimServer::Impl {
       // Answers go out at once: with Nagle's algorithm the last part of an
       // answer of several TLS records waited for the peer's delayed
       // acknowledgement, some 40 ms on every large answer.
-      socket.set_option(tcp::no_delay(true), error);
+      socket->set_option(tcp::no_delay(true), error);
       if (events.connectionAccepted) events.connectionAccepted();
       reapFinished();
       std::lock_guard lock(connectionsMu);
