@@ -64,7 +64,7 @@ class LiveServer : public testing::Test {
 
   std::string request(const std::string& path, const std::string& from = "127.0.0.1") {
     RawSocket raw("127.0.0.1", server->port(), from);
-    raw.send("GET " + path + " HTTP/1.1\r\nHost: x\r\nX-Pin: 123456\r\nConnection: close\r\n\r\n");
+    raw.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: 123456\r\nConnection: close\r\n\r\n");
     return raw.readAll(3s);
   }
 
@@ -127,7 +127,7 @@ TEST_F(LiveServer, WrongPinsGet401ThenTheClientIsLockedOut) {
 TEST_F(LiveServer, ServesIPv6LoopbackToo) {
   RawSocket v6("::1", server->port());
   if (!v6.connected()) GTEST_SKIP() << "no IPv6 loopback here";
-  v6.send("GET /nope HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  v6.send("GET /nope HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   EXPECT_NE(v6.readAll(3s).find("404 Not Found"), std::string::npos);
 }
 
@@ -154,7 +154,7 @@ TEST_F(LiveServer, RefusedRequestIsAnsweredWithoutItsBody) {
   };
   for (const Case& c : {Case{"/api/size", "1", "401 Unauthorized"}, Case{"/", "123456", "404 Not Found"}}) {
     RawSocket raw("127.0.0.1", server->port());
-    raw.send(std::string("POST ") + c.target + " HTTP/1.1\r\nHost: x\r\nX-Pin: " + c.pin +
+    raw.send(std::string("POST ") + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: " + c.pin +
              "\r\nExpect: 100-continue\r\nContent-Length: 1000000\r\n\r\n{\"championId\":");
     auto start = std::chrono::steady_clock::now();
     std::string answer = raw.readAll(3s);  // ends when the server closes
@@ -168,7 +168,7 @@ TEST_F(LiveServer, RefusedRequestIsAnsweredWithoutItsBody) {
 TEST_F(LiveServer, BodyIsAskedForWhenTheClientWaitsForTheGoAhead) {
   RawSocket raw("127.0.0.1", server->port());
   std::string body = R"({"championId":7})";
-  raw.send("POST /api/size HTTP/1.1\r\nHost: x\r\nX-Pin: 123456\r\nExpect: 100-continue\r\nContent-Length: " +
+  raw.send("POST /api/size HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: 123456\r\nExpect: 100-continue\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n");
   std::string goAhead = raw.readAll(300ms);
   EXPECT_EQ(goAhead, "HTTP/1.1 100 Continue\r\n\r\n");
@@ -189,7 +189,7 @@ TEST_F(ShortBodyDeadline, SlowBodyIsCutOffWithoutAnAnswer) {
   const std::string piece(16 * 1024, ' ');
   const int pieces = 20;  // one every 100 ms: two seconds for the whole
   RawSocket raw("127.0.0.1", server->port());
-  ASSERT_TRUE(raw.send("POST /api/size HTTP/1.1\r\nHost: x\r\nX-Pin: 123456\r\nContent-Length: " +
+  ASSERT_TRUE(raw.send("POST /api/size HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: 123456\r\nContent-Length: " +
                        std::to_string(piece.size() * pieces) + "\r\n\r\n"));
   std::thread sender([&] {
     for (int i = 0; i < pieces && raw.send(piece); ++i) std::this_thread::sleep_for(100ms);
@@ -260,7 +260,7 @@ class ThreadStartFails : public LiveServer {
 
 TEST_F(ThreadStartFails, RefusesThatConnectionAndServesTheNext) {
   RawSocket refused("127.0.0.1", server->port());
-  refused.send("GET /api/state HTTP/1.1\r\nHost: x\r\nX-Pin: 123456\r\n\r\n");
+  refused.send("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: 123456\r\n\r\n");
   EXPECT_EQ(refused.readAll(2s), "");
   EXPECT_TRUE(refused.closedWithin(10ms)) << "closed, not left hanging";
   EXPECT_EQ(server->activeConnections(), 0u);

@@ -45,7 +45,7 @@ TEST(WindowsBuild, KeepsServingThousandsOfShortConnectionsUnderWine) {
     for (int i = 0; i < connectionsEach && failed == 0; ++i) {
       bool state = (i + client) % 2 == 0;
       RawSocket raw("127.0.0.1", port);
-      raw.send(std::string("GET ") + (state ? "/api/state" : "/nope") + " HTTP/1.1\r\nHost: x\r\nX-Pin: " +
+      raw.send(std::string("GET ") + (state ? "/api/state" : "/nope") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: " +
                pin[1].str() + "\r\nConnection: close\r\n\r\n");
       std::string answer = raw.readAll(10s);
       if (answer.rfind(state ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found", 0) == 0) {
