@@ -1,6 +1,7 @@
 # The front door: `make run` starts Pickwire against the simulated League
-# client; `make test` installs what is missing, builds and runs every test.
-.PHONY: all deps configure build linux windows run test bench screenshots asan clean
+# client; `make test` installs what is missing, builds and runs every test,
+# then the sanitizer runs and a short pass of every fuzz target.
+.PHONY: all deps configure build linux windows run test bench screenshots sanitize asan tsan fuzz fuzz-corpus clean
 
 JOBS ?= 2
 
@@ -33,6 +34,7 @@ run: deps build/linux/build.ninja
 
 test: build
 	cd build/linux && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@$(MAKE) --no-print-directory sanitize
 
 bench: linux
 	@bash scripts/bench.sh
@@ -42,10 +44,55 @@ screenshots: deps build/linux/build.ninja
 	cmake --build build/linux -j $(JOBS) --target pickwire pickwire-lcu-sim
 	node scripts/screenshots.js
 
-asan: deps
+# The sanitizer runs test the Linux program; the Wine and browser tests run
+# other binaries and stay out of them.
+NOT_SANITIZED := Wine|WindowsBuild|^build\.windows$$|^wine\.prefix$$
+NOT_SANITIZED_FIXTURES := ^(windows|wine)$$
+
+# The sanitizer runs, with which make test ends.
+sanitize: asan tsan
+
+build/linux-asan/build.ninja:
 	cmake --preset linux-asan
+
+# One clang build with ASan and UBSan: the whole Linux suite and the fuzz
+# targets, whose ctest pass runs each over its corpus for a few seconds.
+asan: deps build/linux-asan/build.ninja
 	cmake --build build/linux-asan -j $(JOBS)
-	cd build/linux-asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd build/linux-asan && ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	  -E '$(NOT_SANITIZED)' -FA '$(NOT_SANITIZED_FIXTURES)'
+
+# ThreadSanitizer over the test programs of the parts that share state
+# between threads: the server, the client's connection pool, the loops, the
+# armed record, the settings and the alerts (the preset defines only these).
+build/linux-tsan/build.ninja:
+	cmake --preset linux-tsan
+
+TSAN_PROGRAMS := $(addsuffix _tests,host client champselect alerts app) pickwire pickwire-lcu-sim
+
+tsan: deps build/linux-tsan/build.ninja
+	cmake --build build/linux-tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
+	cd build/linux-tsan && ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	  -E '$(NOT_SANITIZED)' -FA '$(NOT_SANITIZED_FIXTURES)'
+
+# Every fuzz target for FUZZ_SECONDS each, one after another. What they find
+# stays in build/linux-asan/fuzz/work; `make fuzz-corpus` folds it, minimised,
+# into the committed corpora.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
+
+fuzz: deps build/linux-asan/build.ninja
+	cmake --build build/linux-asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  bash scripts/fuzz.sh run build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t $(FUZZ_SECONDS) build/linux-asan/fuzz/work/$$t; \
+	done
+
+fuzz-corpus: deps build/linux-asan/build.ninja
+	cmake --build build/linux-asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  bash scripts/fuzz.sh merge build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t build/linux-asan/fuzz/work/$$t; \
+	done
 
 clean:
 	rm -rf build

@@ -1,0 +1,41 @@
+// The lockfile reader, and discovery as a whole from a lockfile with that
+// content: the connection it makes is the port and password the file gave.
+#include <algorithm>
+#include <string>
+
+#include "check.h"
+#include "client/discovery.h"
+#include "support/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content(fuzz::bytes(data, size));
+  auto found = client::parseLockfile(content);
+  const std::string_view fields = trimmed(content);
+  FUZZ_CHECK(found.has_value() == (std::count(fields.begin(), fields.end(), ':') >= 4));
+  if (found) {
+    // name:pid:port:password:... with neither of the two holding a colon.
+    FUZZ_CHECK(found->port.find(':') == std::string::npos && found->password.find(':') == std::string::npos);
+    const std::size_t portAt = fields.find(':', fields.find(':') + 1) + 1;
+    FUZZ_CHECK(fields.substr(portAt, found->port.size() + 1 + found->password.size() + 1) ==
+               found->port + ":" + found->password + ":");
+  }
+
+  client::DiscoverySources sources{
+      .envVar = [](const char* name) { return std::string(name) == "LOL_PATH" ? "/league" : ""; },
+      .installFolders = [] { return std::vector<std::string>{}; },
+      .readFile = [&](const std::string&) { return std::optional<std::string>(content); },
+      .clientCommandLines = [] { return std::optional<std::string>(); },
+      .now = [] { return std::chrono::steady_clock::now(); },
+  };
+  client::Discovery discovery("", sources);
+  auto conn = discovery.getConn();
+  FUZZ_CHECK(conn.has_value() == found.has_value());
+  if (conn) {
+    FUZZ_CHECK(conn->baseURL == "https://127.0.0.1:" + found->port);
+    FUZZ_CHECK(conn->authorization == client::basicAuthorization(found->password));
+    // Base64 of "riot:" + password: four characters for every three bytes, padded.
+    const std::size_t encoded = conn->authorization.size() - std::string("Basic ").size();
+    FUZZ_CHECK(encoded == (found->password.size() + 5 + 2) / 3 * 4);
+  }
+  return 0;
+}
