@@ -46,7 +46,7 @@ screenshots: deps build/linux/build.ninja
 
 # The sanitizer runs test the Linux program; the Wine and browser tests run
 # other binaries and stay out of them.
-NOT_SANITIZED := Wine|WindowsBuild|^build\.windows$$|^wine\.prefix$$
+NOT_SANITIZED := ^(Windows|WinHttp)|UnderWine|^web_|^build\.windows$$|^wine\.prefix$$
 NOT_SANITIZED_FIXTURES := ^(windows|wine)$$
 
 # The sanitizer runs, with which make test ends.

@@ -12,8 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine64 wine
   curl nginx-light procps
-  clang libclang-rt-14-dev
-  libqrcodegencpp-dev zbar-tools icoutils
+  clang libclang-rt-14-dev llvm
+  libqrcodegencpp-dev zbar-tools libzbar-dev icoutils
   chromium nodejs
   unicode-data
 )
