@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 namespace json_read {
 
@@ -52,21 +51,57 @@ const json& objectAt(const json& object, std::string_view key) { return asObject
 
 std::string encode(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-json decodeWhole(std::string_view bytes) {
-  json value = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
+namespace {
 
-json decodeFirst(std::string_view bytes) {
-  // Stream extraction stops after the first value instead of demanding the end of input.
-  std::istringstream in{std::string(bytes)};
+// nlohmann's own document builder, refusing documents nested deeper than
+// maxDepth: copying or printing a value recurses once per level, so a body of
+// a few hundred kilobytes of "[" would otherwise overflow a thread's stack.
+class DepthLimitedBuilder {
+ public:
+  explicit DepthLimitedBuilder(json& result) : dom_(result, false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool value) { return dom_.boolean(value); }
+  bool number_integer(json::number_integer_t value) { return dom_.number_integer(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+  bool number_float(json::number_float_t value, const json::string_t& text) { return dom_.number_float(value, text); }
+  bool string(json::string_t& value) { return dom_.string(value); }
+  bool binary(json::binary_t& value) { return dom_.binary(value); }
+  bool start_object(std::size_t size) { return ++depth_ <= maxDepth && dom_.start_object(size); }
+  bool key(json::string_t& value) { return dom_.key(value); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t size) { return ++depth_ <= maxDepth && dom_.start_array(size); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+    return dom_.parse_error(position, token, error);
+  }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::size_t depth_ = 0;
+};
+
+// The document, or null when it is not JSON or nests too deeply. `whole`:
+// nothing but white space may follow the value.
+json decode(std::string_view bytes, bool whole) {
   json value;
-  try {
-    in >> value;
-  } catch (const json::exception&) {
+  DepthLimitedBuilder builder(value);
+  if (!json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, whole)) {
     return json();
   }
   return value;
 }
+
+}  // namespace
+
+json decodeWhole(std::string_view bytes) { return decode(bytes, true); }
+
+json decodeFirst(std::string_view bytes) { return decode(bytes, false); }
 
 }  // namespace json_read

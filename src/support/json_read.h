@@ -33,6 +33,10 @@ inline bool flag(const json& object, std::string_view key) { return flag(member(
 
 // Compact JSON; invalid UTF-8 in strings is replaced rather than failing.
 std::string encode(const json& value);
+// Lists and objects nest at most this deep in a decoded document; a deeper
+// one reads as no document at all.
+inline constexpr std::size_t maxDepth = 256;
+
 // One whole JSON document; null when the text is blank or is not exactly one
 // JSON value.
 json decodeWhole(std::string_view bytes);

@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"LockOneIsNotTrue", R"({"championId":1,"lock":1})", std::int64_t{1}, false},
                     BodyCase{"HugeNumberSaturates", R"({"championId":1e300})", std::int64_t{INT64_MAX}, false},
                     BodyCase{"UnsignedAboveRangeSaturates", R"({"championId":18446744073709551615})",
-                             std::int64_t{INT64_MAX}, false}),
+                             std::int64_t{INT64_MAX}, false},
+                    // A whole body nested 300 deep reads as no fields at all.
+                    BodyCase{"NestedTooDeep",
+                             R"({"championId":157,"x":)" + std::string(300, '[') + std::string(300, ']') + "}",
+                             missing, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FieldRules, SeveralRequiredNumbersReportTheFirstMissing) {
