@@ -6,18 +6,14 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <condition_variable>
-#include <limits>
 #include <list>
 #include <mutex>
-#include <optional>
 
-#include "support/text.h"
+#include "host/http_exchange.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -45,11 +41,6 @@ std::string remoteText(const tcp::endpoint& endpoint) {
   std::string host = address.to_string();
   if (address.is_v6()) host = "[" + host + "]";
   return host + ":" + std::to_string(endpoint.port());
-}
-
-bool expectsContinue(const http::request_header<>& header) {
-  auto expect = header[http::field::expect];
-  return header.version() >= 11 && equalsIgnoringCase({expect.data(), expect.size()}, "100-continue");
 }
 
 class Connection {
@@ -81,97 +72,25 @@ class Connection {
     }
   }
 
+  // Runs one asynchronous step on the connection's own io_context, bounded by
+  // `deadline`; the exchange runs its reads and writes through it.
+  template <class Start>
+  beast::error_code runStep(std::chrono::steady_clock::time_point deadline, Start start) {
+    beast::error_code result = asio::error::would_block;
+    stream_.expires_at(deadline);
+    start([&](beast::error_code error, std::size_t) { result = error; });
+    context_.restart();
+    context_.run();
+    return result;
+  }
+
  private:
-  enum class Next { serveAnother, closeGracefully, closeNow };
+  using Next = http_exchange::Next;
 
   Next serveOne() {
-    http::request_parser<http::buffer_body> parser;
-    parser.header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
-    // No parser limit: readBody keeps the first 1 MiB and never reads past it.
-    // (A "none" limit compares wrongly in this Beast version, so use the largest number.)
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    auto error = runStep(std::chrono::steady_clock::now() + limits_.headerTimeout,
-                         [&](auto done) { http::async_read_header(stream_, buffer_, parser, done); });
-    if (error) {
-      if (error != http::error::end_of_stream && error != beast::error::timeout &&
-          error.category() == beast::error_code(http::error::bad_method).category()) {
-        sendBadRequest();
-      }
-      return Next::closeGracefully;
-    }
+    http_exchange::Exchange exchange(stream_, buffer_, *this, handler_, limits_);
     // Closed to make room (or the server is stopping) while the request came in.
-    if (!table_.busy(id_)) return Next::closeNow;
-
-    const auto& header = parser.get();
-    Request request;
-    request.method = std::string(header.method_string());
-    std::string target(header.target());
-    std::size_t question = target.find('?');
-    request.path = target.substr(0, question);
-    if (question != std::string::npos) request.query = target.substr(question + 1);
-    for (const auto& field : header) request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
-    request.remoteAddress = remote_;
-    std::optional<std::string> body;
-    request.bodyReader = [&] {
-      if (!body) body = readBody(parser);
-      return *body;
-    };
-
-    Response response;
-    try {
-      response = handler_(request);
-    } catch (const BodyUnreadable&) {
-      return Next::closeNow;
-    }
-    // A body left unread (the request was refused before it was wanted, or
-    // it is longer than the limit) ends the connection after the answer.
-    bool keepAlive = parser.is_done() && header.keep_alive();
-    bool written = write(response, request.method == "HEAD", header.version(), keepAlive);
-    return written && keepAlive ? Next::serveAnother : Next::closeGracefully;
-  }
-
-  // Reads at most maxBodyBytes of the body, all of it within one deadline.
-  std::string readBody(http::request_parser<http::buffer_body>& parser) {
-    auto deadline = std::chrono::steady_clock::now() + limits_.bodyTimeout;
-    std::string body;
-    if (!parser.is_done() && expectsContinue(parser.get())) {
-      static const std::string goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
-      auto error = runStep(deadline, [&](auto done) { asio::async_write(stream_, asio::buffer(goAhead), done); });
-      if (error) throw BodyUnreadable(error.message());
-    }
-    char chunk[16 * 1024];
-    while (!parser.is_done()) {
-      std::size_t room = std::min(sizeof chunk, maxBodyBytes - body.size());
-      if (room == 0) break;  // the rest stays unread; the connection closes after the answer
-      parser.get().body().data = chunk;
-      parser.get().body().size = room;
-      auto error = runStep(deadline, [&](auto done) { http::async_read(stream_, buffer_, parser, done); });
-      if (error == http::error::need_buffer) error = {};
-      body.append(chunk, room - parser.get().body().size);
-      if (error) throw BodyUnreadable(error.message());
-    }
-    return body;
-  }
-
-  bool write(const Response& response, bool head, unsigned version, bool keepAlive) {
-    http::response<http::string_body> answer;
-    answer.version(version);
-    answer.result(static_cast<unsigned>(response.status));
-    answer.set(http::field::content_type, response.contentType);
-    answer.set(http::field::cache_control, "no-store");
-    answer.keep_alive(keepAlive);
-    answer.body() = response.body;
-    answer.prepare_payload();
-    http::response_serializer<http::string_body> serializer(answer);
-    auto error = runStep(std::chrono::steady_clock::now() + limits_.writeTimeout, [&](auto done) {
-      // A HEAD answer carries the headers of the GET answer and no body.
-      if (head) {
-        http::async_write_header(stream_, serializer, done);
-      } else {
-        http::async_write(stream_, serializer, done);
-      }
-    });
-    return !error;
+    return exchange.serveOne(remote_, [this] { return table_.busy(id_); });
   }
 
   // Stops sending, then reads and drops what the peer still sends for a
@@ -186,24 +105,6 @@ class Connection {
       error = runStep(deadline, [&](auto done) { stream_.async_read_some(asio::buffer(sink), done); });
     }
     stream_.close();
-  }
-
-  void sendBadRequest() {
-    static const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                                    "Connection: close\r\nCache-Control: no-store\r\n\r\n400 Bad Request";
-    runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
-            [&](auto done) { asio::async_write(stream_, asio::buffer(text), done); });
-  }
-
-  // Runs one asynchronous step on the connection's own io_context, bounded by `deadline`.
-  template <class Start>
-  beast::error_code runStep(std::chrono::steady_clock::time_point deadline, Start start) {
-    beast::error_code result = asio::error::would_block;
-    stream_.expires_at(deadline);
-    start([&](beast::error_code error, std::size_t) { result = error; });
-    context_.restart();
-    context_.run();
-    return result;
   }
 
   // First, so it is destroyed last: every asio object below belongs to it,

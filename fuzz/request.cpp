@@ -1,0 +1,146 @@
+// The request reader as a whole: bytes as a peer sends them on one
+// connection, read by the server's own exchange from a Beast stream in
+// memory, and answered by the router with the program's whole route table
+// over a scripted League client. No socket, no traffic.
+//
+// First byte: bits 0-1 choose how the bytes arrive (all at once, one at a
+// time, 7 or 256 at a time); bit 2 whether the peer is this PC or the LAN.
+//
+// Properties: an API request without the PIN is refused and its body never
+// read; every answer on the wire is an HTTP/1 answer.
+#include <boost/beast/_experimental/test/stream.hpp>
+#include <cstdlib>
+#include <string>
+
+#include "app/app.h"
+#include "champselect/fake_league.h"
+#include "champselect/fake_web.h"
+#include "check.h"
+#include "host/connect_page.h"
+#include "host/http_exchange.h"
+#include "host/phone_app.h"
+#include "rune_trees.h"
+
+namespace {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using nlohmann::json;
+
+const std::string pin = "123456";
+
+// Runs each step of the exchange on the context of the memory stream; the
+// bytes are all there or the stream is closed, so no step waits.
+struct MemorySteps {
+  asio::io_context& context;
+  template <class Start>
+  beast::error_code runStep(std::chrono::steady_clock::time_point, Start start) {
+    beast::error_code result = asio::error::would_block;
+    start([&](beast::error_code error, std::size_t) { result = error; });
+    context.restart();
+    context.run();
+    return result;
+  }
+};
+
+// Alerts go nowhere.
+struct NoNetwork : client::HttpClient {
+  client::HttpReply send(const std::string&, const std::string&, const client::HttpHeaders&,
+                         const std::optional<std::string>&, std::chrono::milliseconds) override {
+    throw client::ExchangeFailed("no network in the fuzz target");
+  }
+};
+
+const std::string& dataFolder() {
+  static const std::string folder = [] {
+    char path[] = "/tmp/pickwire-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(path) != nullptr);
+    return std::string(path);
+  }();
+  return folder;
+}
+
+// A draft in which the player (cell 2) has a pick running.
+json draftSession() {
+  json myTeam = json::array(), theirTeam = json::array(), picks = json::array();
+  for (int cell = 0; cell < 5; ++cell) myTeam.push_back({{"cellId", cell}, {"championId", 0}, {"assignedPosition", "middle"}});
+  for (int cell = 5; cell < 10; ++cell) theirTeam.push_back({{"cellId", cell}, {"championId", 0}});
+  for (int cell = 0; cell < 10; ++cell) {
+    picks.push_back({{"id", 20 + cell}, {"actorCellId", cell}, {"type", "pick"}, {"completed", false},
+                     {"isInProgress", cell == 2}, {"championId", 0}, {"isAllyAction", cell < 5}});
+  }
+  return {{"localPlayerCellId", 2}, {"myTeam", myTeam}, {"theirTeam", theirTeam}, {"actions", json::array({picks})},
+          {"timer", {{"phase", "BAN_PICK"}, {"adjustedTimeLeftInPhase", 25000}, {"totalTimeInPhase", 30000}}}};
+}
+
+std::shared_ptr<FakeLeague> scriptedLeague() {
+  auto league = std::make_shared<FakeLeague>();
+  league->reply("GET /lol-gameflow/v1/gameflow-phase", 200, "ChampSelect");
+  league->reply("GET /lol-champ-select/v1/session", 200, draftSession());
+  league->reply("GET /lol-champ-select/v1/pickable-champion-ids", 200, json::array({1, 157}));
+  league->reply("GET /lol-perks/v1/styles", 200, fuzz::runeStyles());
+  league->reply("GET /lol-perks/v1/pages", 200, json::array());
+  league->reply("POST /lol-perks/v1/pages", 200, json{{"id", 5}});
+  league->reply("PATCH /lol-champ-select/v1/session/actions/22", 204);
+  return league;
+}
+
+struct Sent {
+  bool refusedUnlessPin = false;  // an API request without the right PIN
+  bool bodyRead = false;
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const std::size_t readSizes[] = {0, 1, 7, 256};
+  const std::size_t readSize = readSizes[data[0] & 3];
+  const std::string remote = (data[0] & 4) ? "127.0.0.1:50123" : "192.168.1.30:50123";
+
+  App app;
+  app.config.listenPort = "8765";
+  app.pins = std::make_unique<PinGuard>(pin);
+  app.league = scriptedLeague();
+  app.web = std::make_shared<FakeWeb>();
+  app.settings = std::make_unique<SettingsStore>([] { return dataFolder(); });
+  app.alertHttp = std::make_shared<NoNetwork>();
+  Pages pages;
+  pages.app = [] { return std::string(appPage()); };
+  pages.icon = [] { return std::string("icon"); };
+  pages.connect = [] { return connectPage("192.168.1.20", "8765", pin, "pickwire-0123456789abcdef"); };
+  Router router(apiRoutes(app), pages, *app.pins);
+
+  HttpServer::Handler handler = [&](const Request& request) {
+    FUZZ_CHECK(request.path.find('?') == std::string::npos);
+    Sent sent;
+    sent.refusedUnlessPin = request.path.starts_with("/api/") && request.header("X-Pin") != pin;
+    Request watched = request;
+    watched.bodyReader = [&] {
+      sent.bodyRead = true;
+      return request.readBody();
+    };
+    Response response = router(watched);
+    if (sent.refusedUnlessPin) {
+      FUZZ_CHECK(response.status == 401 || response.status == 403 || response.status == 429);
+      FUZZ_CHECK(!sent.bodyRead);
+    }
+    return response;
+  };
+
+  asio::io_context context;
+  beast::test::stream server(context), peer(context);
+  server.connect(peer);
+  if (readSize) server.read_size(readSize);
+  server.append({reinterpret_cast<const char*>(data + 1), size - 1});
+  server.close_remote();
+
+  MemorySteps steps{context};
+  beast::flat_buffer buffer;
+  ServerLimits limits;
+  http_exchange::Exchange exchange(server, buffer, steps, handler, limits);
+  while (exchange.serveOne(remote, [] { return true; }) == http_exchange::Next::serveAnother) {
+  }
+
+  const std::string written(peer.str());
+  FUZZ_CHECK(written.empty() || written.starts_with("HTTP/1."));
+  return 0;
+}
