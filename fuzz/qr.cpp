@@ -32,6 +32,7 @@ bool sameAsReference(const qr::Symbol& symbol, std::string_view text, qr::Ecc le
 // The symbol drawn two pixels a module with a four-module quiet zone, and read
 // by zbar as raw bytes.
 std::string readBack(const qr::Symbol& symbol) {
+  using namespace zbar;  // its C interface, declared in this namespace for C++
   constexpr int scale = 2, quiet = 4;
   const int side = (symbol.size + 2 * quiet) * scale;
   std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * side, 0xff);
