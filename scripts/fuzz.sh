@@ -5,6 +5,9 @@
 #     Runs every input of CORPUS once, then fuzzes for SECONDS in all. New
 #     inputs go to WORK/new (kept between runs, never into CORPUS), a crashing
 #     input to WORK/ as crash-<sha1>. Fails when the target crashes.
+#   fuzz.sh check TARGET CORPUS SECONDS WORK
+#     The same from the corpus alone: WORK/new is emptied first, so the pass
+#     takes the same time however often it ran before.
 #   fuzz.sh merge TARGET CORPUS WORK
 #     Replaces CORPUS by the smallest set of its inputs and WORK/new's that
 #     covers everything they cover together.
@@ -12,8 +15,9 @@ set -euo pipefail
 
 mode=$1 target=$2 corpus=$3
 case "$mode" in
-  run)
+  run | check)
     seconds=$4 work=$5
+    [ "$mode" = check ] && rm -rf "$work/new"
     mkdir -p "$work/new"
     # Input files bigger than the largest seed are never made up; 64 KiB lets
     # bodies, sessions and documents grow well past their seeds.
@@ -31,7 +35,7 @@ case "$mode" in
     cp "$merged"/* "$corpus"/
     ;;
   *)
-    echo "usage: fuzz.sh run TARGET CORPUS SECONDS WORK | merge TARGET CORPUS WORK" >&2
+    echo "usage: fuzz.sh run|check TARGET CORPUS SECONDS WORK | merge TARGET CORPUS WORK" >&2
     exit 2
     ;;
 esac
