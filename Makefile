@@ -34,7 +34,7 @@ run: deps build/linux/build.ninja
 test: build
 	cd build/linux && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: linux
+bench: linux windows
 	@bash scripts/bench.sh
 
 # Phone-size pictures of the app's screens, from the simulator, into docs/screenshots/.
