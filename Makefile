@@ -1,6 +1,6 @@
 # The front door: `make run` starts Pickwire against the simulated League
 # client; `make test` installs what is missing, builds and runs every test.
-.PHONY: all deps configure build linux windows run test bench screenshots asan clean
+.PHONY: all deps configure build linux windows run test bench soak screenshots asan clean
 
 JOBS ?= 2
 
@@ -33,6 +33,12 @@ run: deps build/linux/build.ninja
 
 test: build
 	cd build/linux && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The fault soak, ten minutes unless SOAK_SECONDS says otherwise.
+SOAK_SECONDS ?= 600
+soak: deps build/linux/build.ninja
+	cmake --build build/linux -j $(JOBS) --target pickwire-soak
+	build/linux/pickwire-soak --seconds $(SOAK_SECONDS)
 
 bench: linux windows
 	@bash scripts/bench.sh
