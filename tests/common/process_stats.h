@@ -3,6 +3,9 @@
 // benchmarks, which watch the program from outside.
 #include <sys/types.h>
 
+#include <map>
+#include <string>
+
 // The process's own (anonymous) memory in KiB: heap, stacks and other private
 // mappings without a file, from smaps_rollup's "Anonymous" line; -1 when unreadable.
 long anonymousKiB(pid_t pid);
@@ -14,3 +17,8 @@ long openFileCount(pid_t pid);
 double cpuSeconds(pid_t pid);
 // True while the process exists and has not ended (a zombie counts as ended).
 bool processRunning(pid_t pid);
+
+// What the open descriptors are, one entry per kind with its count: files by
+// path, "pipe", "eventfd" and the like, and sockets as "tcp <state> <local
+// port> -> <remote port>" where /proc/net knows them.
+std::map<std::string, int> openFileKinds(pid_t pid);

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 namespace soak {
 
 Episodes::Episodes(League& league, Program& program, Phone& phone, std::mt19937& random)
-    : league_(league), program_(program), phone_(phone), random_(random) {}
+    : league_(league), program_(program), phone_(phone), random_(random), turn_(static_cast<int>(random() % 5)) {}
 
 void Episodes::enterPhase(const std::string& phase) {
   league_.setPhase(phase);
@@ -52,7 +52,7 @@ void Episodes::next() {
   static const char* phases[] = {"None", "Lobby", "Matchmaking", "ReadyCheck", "ReadyCheck", "ChampSelect",
                                  "ChampSelect", "ChampSelect", "InProgress"};
   enterPhase(phases[random_() % std::size(phases)]);
-  const auto hold = 6s;
+  const auto hold = 5s;
   switch (turn_++ % 5) {
     case 0:
       done_["restarts after SIGKILL"]++;

@@ -31,6 +31,7 @@ class Program {
 
 class Episodes {
  public:
+  // The faults take turns from a random one on, so that short runs differ.
   Episodes(League& league, Program& program, Phone& phone, std::mt19937& random);
 
   // Phases of a match without faults, until `until`.
@@ -55,7 +56,7 @@ class Episodes {
   Program& program_;
   Phone& phone_;
   std::mt19937& random_;
-  int turn_ = 0;
+  int turn_;
   std::size_t restarts_ = 0;
   std::vector<double> found_;
   std::map<std::string, int> done_;

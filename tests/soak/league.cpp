@@ -95,6 +95,14 @@ void League::dropConnections() {
   control("POST", "/sim/drop");
 }
 
+void League::slowDown(const std::string& path, std::chrono::milliseconds delay) {
+  if (delay.count() == 0) {
+    control("POST", "/sim/override/clear");
+  } else {
+    control("POST", "/sim/override", {{"path", path}, {"delayMs", delay.count()}});
+  }
+}
+
 void League::clearFaults() {
   if (sim_) control("POST", "/sim/override/clear");
   timeline_.mark(Event::faultsCleared);

@@ -36,6 +36,8 @@ class League {
   void answerBadly(const std::string& path);  // garbage, a 500 or a cut-off body
   void dropConnections();
   void clearFaults();
+  // Answers on `path` come `delay` late, well within the deadline (no fault); nothing: on time again.
+  void slowDown(const std::string& path, std::chrono::milliseconds delay);
 
   // League client requests served since the last start (control calls not counted).
   long requests();

@@ -15,10 +15,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/child_process.h"
 #include "common/free_port.h"
 #include "common/http_client.h"
+#include "common/loopback_http.h"
 #include "common/process_stats.h"
 #include "episodes.h"
 #include "league.h"
@@ -32,22 +34,51 @@ namespace {
 
 struct Holdings {
   long threads = -1, files = -1;
-  bool operator==(const Holdings&) const = default;
+  std::map<std::string, int> kinds;
+  bool operator==(const Holdings& other) const { return threads == other.threads && files == other.files; }
 };
+
+// The kinds of open files whose count differs, for the failure message.
+std::string filesThatDiffer(const Holdings& before, const Holdings& after) {
+  std::map<std::string, std::pair<int, int>> both;
+  for (const auto& [kind, n] : before.kinds) both[kind].first = n;
+  for (const auto& [kind, n] : after.kinds) both[kind].second = n;
+  std::string text;
+  for (const auto& [kind, n] : both) {
+    if (n.first != n.second) text += "\n  " + kind + ": " + std::to_string(n.first) + " -> " + std::to_string(n.second);
+  }
+  return text;
+}
+
+// Twelve state requests at once while the client answers half a second
+// late: the program's pool of League connections fills to its limit, so two
+// readings after it compare like with like (the pool otherwise holds as many
+// connections as the busiest moment since the last failure needed).
+void fillConnectionPool(League& league, unsigned short port, const std::string& pin) {
+  const std::string phasePath = "/lol-gameflow/v1/gameflow-phase";
+  league.slowDown(phasePath, 500ms);
+  std::vector<std::thread> requests;
+  for (int i = 0; i < 12; ++i) {
+    requests.emplace_back([&] { LoopbackHttp(port, "127.0.0.3").get("/api/state", {"X-Pin: " + pin}); });
+  }
+  for (auto& request : requests) request.join();
+  league.slowDown(phasePath, 0ms);
+}
 
 // Threads and open files once they have stayed the same for a second
 // (connections and exchanges come and go); the last reading otherwise. Only
 // the phone's connection should be open: the player's other calls hang up first.
 Holdings settledHoldings(pid_t pid, Program& program) {
   program.hangUp();
-  Holdings last{threadCount(pid), openFileCount(pid)};
+  Holdings last{threadCount(pid), openFileCount(pid), {}};
   int same = 0;
   for (auto until = Clock::now() + 15s; same < 5 && Clock::now() < until;) {
     std::this_thread::sleep_for(200ms);
-    Holdings now{threadCount(pid), openFileCount(pid)};
+    Holdings now{threadCount(pid), openFileCount(pid), {}};
     same = now == last ? same + 1 : 0;
     last = now;
   }
+  last.kinds = openFileKinds(pid);
   return last;
 }
 
@@ -101,6 +132,7 @@ int soakMain(int argc, char** argv) {
 
   // Warm-up: a match's phases without faults.
   episodes.calm(start + warmUp);
+  fillConnectionPool(league, port, pin);
   Holdings warm = settledHoldings(pid, program);
   long warmMemory = anonymousKiB(pid);
   std::printf("after the warm-up: %ld threads, %ld open files, private (anonymous) memory %ld KiB\n", warm.threads,
@@ -112,6 +144,7 @@ int soakMain(int argc, char** argv) {
   while (Clock::now() + settle + 12s < end && processRunning(pid)) episodes.next();
 
   episodes.settle();
+  fillConnectionPool(league, port, pin);
   Holdings last = settledHoldings(pid, program);
   long lastMemory = anonymousKiB(pid);
   bool alive = processRunning(pid);
@@ -141,7 +174,10 @@ int soakMain(int argc, char** argv) {
   if (slowestFind > 3.5) fail("a restarted client took longer than 3.5 s to be found");
   if (found.size() < episodes.restarts()) fail("a restarted client was never found");
   if (last.threads != warm.threads) fail("threads changed from " + std::to_string(warm.threads) + " to " + std::to_string(last.threads));
-  if (last.files != warm.files) fail("open files changed from " + std::to_string(warm.files) + " to " + std::to_string(last.files));
+  if (last.files != warm.files) {
+    fail("open files changed from " + std::to_string(warm.files) + " to " + std::to_string(last.files) +
+         filesThatDiffer(warm, last));
+  }
   std::printf(failed ? "soak FAILED\n" : "soak passed\n");
   return failed ? 1 : 0;
 }
