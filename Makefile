@@ -1,7 +1,7 @@
 # The front door: `make run` starts Pickwire against the simulated League
 # client; `make test` installs what is missing, builds and runs every test,
 # then the sanitizer runs and a short pass of every fuzz target.
-.PHONY: all deps configure build linux windows run test bench screenshots sanitize asan tsan fuzz fuzz-corpus clean
+.PHONY: all deps configure build linux windows run test bench soak screenshots sanitize asan tsan fuzz fuzz-corpus clean
 
 JOBS ?= 2
 
@@ -36,7 +36,13 @@ test: build
 	cd build/linux && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@$(MAKE) --no-print-directory sanitize
 
-bench: linux
+# The fault soak, ten minutes unless SOAK_SECONDS says otherwise.
+SOAK_SECONDS ?= 600
+soak: deps build/linux/build.ninja
+	cmake --build build/linux -j $(JOBS) --target pickwire-soak
+	build/linux/pickwire-soak --seconds $(SOAK_SECONDS)
+
+bench: linux windows
 	@bash scripts/bench.sh
 
 # Phone-size pictures of the app's screens, from the simulator, into docs/screenshots/.

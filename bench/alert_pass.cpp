@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alerts/notify_loop.h"
+#include "figures.h"
 #include "champselect/fake_league.h"
 #include "client/league_client.h"
 #include "common/sim_process.h"
@@ -44,6 +45,7 @@ Figures timePasses(int passes, const std::function<void()>& pass) {
 void print(const char* what, int passes, Figures f) {
   std::printf("alert-loop pass, %s, %d passes: p50 %.0f us, p99 %.0f us, mean %.0f us\n", what, passes, f.p50, f.p99,
               f.mean);
+  figure(std::string("alert-loop pass, ") + what + ", p50", format(f.p50, 0, "us"));
 }
 
 }  // namespace

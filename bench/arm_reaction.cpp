@@ -13,6 +13,7 @@
 #include "app/loops.h"
 #include "app/pickwire_server.h"
 #include "client/league_client.h"
+#include "figures.h"
 #include "common/sim_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -80,6 +81,7 @@ int main() {
   double p50 = percentile(reactions, 0.50), p99 = percentile(reactions, 0.99);
   std::printf("armed lock-in reaction over %d turns: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", turns, p50, p99,
               *std::max_element(reactions.begin(), reactions.end()));
-  std::printf("target p99 at most 500 ms: %s\n", p99 <= 500 ? "MET" : "NOT MET");
+  figure("armed lock-in after the turn starts, p50", format(p50, 0, "ms"));
+  figure("armed lock-in after the turn starts, p99", format(p99, 0, "ms"), "<= 450 ms", verdict(p99 <= 450));
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <qrcodegen/qrcodegen.hpp>
 
+#include "figures.h"
 #include "host/connect_page.h"
 #include "support/base64.h"
 #include "support/qr_image.h"
@@ -66,5 +67,6 @@ int main() {
               render, png, pngBytes.size(), base64);
   std::printf("QR encoding beside libqrcodegen for the same link: %.0f us vs %.0f us, ratio %.2f\n", encode, reference,
               encode / reference);
+  figure("connect page build (QR, PNG, Base64, template)", format(page / 1000.0, 2, "ms"));
   return 0;
 }

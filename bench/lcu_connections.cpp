@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/league_client.h"
+#include "figures.h"
 #include "common/sim_process.h"
 
 int main() {
@@ -41,5 +42,7 @@ int main() {
   std::printf("%d lcu GETs from %d threads: %d failed, %.0f calls/s\n", calls, threads, failed.load(),
               calls / seconds);
   std::printf("  connections opened: %ld (target <= %d)\n", opened, threads);
+  figure("lcu: connections opened for 1,000 calls from 8 threads", std::to_string(opened), "<= 8",
+         verdict(opened <= threads));
   return failed == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 
 #include "client/discovery.h"
 #include "client/league_client.h"
+#include "figures.h"
 #include "common/sim_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -120,5 +121,7 @@ int main() {
               percentile(viaRaw, 0.9), mean(viaRaw));
   std::printf("  ratio lcu/raw: p50 %.3f  mean %.3f  (target <= 1.1)\n",
               percentile(viaLcu, 0.5) / percentile(viaRaw, 0.5), mean(viaLcu) / mean(viaRaw));
+  double ratio = percentile(viaLcu, 0.5) / percentile(viaRaw, 0.5);
+  figure("one lcu GET / raw libcurl GET, p50", format(ratio, 2), "<= 1.10", verdict(ratio <= 1.1));
   return 0;
 }

@@ -88,6 +88,14 @@ async function pollBytes(/** @type {import('@playwright/test').Browser} */ brows
   return sizes;
 }
 
+/**
+ * One line for the table that `make bench` prints (see bench/figures.h).
+ * @param {string} name @param {string} value
+ */
+function figure(name, value) {
+  console.log(`FIGURE|${name}|${value}||`);
+}
+
 async function main() {
   const sim = await Sim.start();
   const pickwire = await Pickwire.start(sim);
@@ -96,6 +104,7 @@ async function main() {
   try {
     const page = await (await fetch(pickwire.url())).arrayBuffer();
     console.log(`document at "/": ${page.byteLength} bytes`);
+    figure('phone app document at "/"', `${page.byteLength} bytes`);
 
     for (const [what, setup] of /** @type {const} */ ([['lobby', 'Lobby'], ['champion select', 'ChampSelect']])) {
       await sim.phase(setup);
@@ -109,6 +118,7 @@ async function main() {
         + `p90 ${quantile(runs.map((times) => times.painted), 0.9).toFixed(0)} ms over ${RUNS} loads `
         + `(medians: document ready ${median('ready')} ms, catalogue in ${median('champions')} ms, `
         + `first state in ${median('state')} ms)`);
+      figure(`phone app first painted state, ${what}, CPU 4x slower, median`, `${median('painted')} ms`);
     }
 
     const sizes = await pollBytes(browser, sim, pickwire, catalogue);
@@ -116,6 +126,7 @@ async function main() {
     const wire = sizes.map((s) => s.wire);
     console.log(`champion-select poll: body median ${quantile(bodies, 0.5)} bytes (max ${Math.max(...bodies)}), `
       + `on the wire median ${quantile(wire, 0.5)} bytes, over ${sizes.length} polls`);
+    figure('champion-select poll on the wire, median', `${quantile(wire, 0.5)} bytes`);
   } finally {
     await browser.close();
     await pickwire.stop();

@@ -14,6 +14,7 @@
 
 #include "app/pickwire_server.h"
 #include "client/league_client.h"
+#include "figures.h"
 #include "common/sim_process.h"
 #include "runes/catalogue.h"
 
@@ -145,6 +146,8 @@ int main() {
   std::printf("cold / warm: %.1f\n", built.median / warm.median);
   std::printf("  of which: the two client calls %.0f us, the two CDN documents %.0f us (medians, called directly)\n",
               clientPart.median, cdnPart.median);
+  figure("rune catalogue warm (GET /api/runes/styles, cached), median", format(warm.median, 0, "us"));
+  figure("rune catalogue cold (built afresh), median", format(built.median, 0, "us"));
   std::printf("POST /api/runes/custom end to end: median %.0f us, p90 %.0f us (500 requests, %.1f client calls each)\n",
               written.median, written.p90, static_cast<double>(customCalls) / 500);
   return 0;

@@ -1,6 +1,7 @@
-// The server's own costs: time to start, idle memory and CPU, and requests
-// per second for a PIN-checked API path over keep-alive, beside nginx
-// serving a small JSON file on the same machine in the same run.
+// The server's own costs: time to start, idle memory and CPU (League not
+// running, then League in the lobby, no phone), and requests per second for
+// a PIN-checked API path over keep-alive, beside nginx serving a small JSON
+// file on the same machine in the same run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,6 +19,9 @@
 
 #include "common/child_process.h"
 #include "common/free_port.h"
+#include "common/process_stats.h"
+#include "common/sim_process.h"
+#include "figures.h"
 #include "platform/platform.h"
 
 using namespace std::chrono_literals;
@@ -81,32 +85,6 @@ double requestsPerSecond(unsigned short port, const std::string& request, int cl
   return done / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-long residentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-long cpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), {});
-  std::size_t after = content.rfind(')');
-  std::vector<std::string> fields;
-  std::string field;
-  for (char c : content.substr(after + 2)) {
-    if (c == ' ') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  return std::stol(fields[11]) + std::stol(fields[12]);  // utime + stime
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,19 +94,35 @@ int main(int argc, char** argv) {
   auto started = Clock::now();
   ChildProcess pickwire(buildPath("pickwire"), {},
                         {{"PKW_PORT", std::to_string(port)}, {"PKW_DATA", temp.file("data")}, {"PKW_NO_BROWSER", "1"},
-                         {"LOL_PATH", temp.file("none")}, {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}});
+                         {"LOL_PATH", temp.file("league")}, {"PKW_VERSION_URL", "http://127.0.0.1:9/version.json"}});
   int probe = -1;
   while ((probe = connectTo(port)) < 0 && Clock::now() - started < 10s) std::this_thread::sleep_for(1ms);
   auto ready = Clock::now();
   if (probe >= 0) close(probe);
-  std::printf("start to accepting connections: %.1f ms\n",
-              std::chrono::duration<double, std::milli>(ready - started).count());
+  double startMs = std::chrono::duration<double, std::milli>(ready - started).count();
+  std::printf("start to accepting connections: %.1f ms\n", startMs);
+  figure("start-up, process start to accepting connections", format(startMs, 1, "ms"));
 
-  long ticksBefore = cpuTicks(pickwire.pid());
-  std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-  long ticksAfter = cpuTicks(pickwire.pid());
-  std::printf("idle after %d s: resident %ld KiB, CPU %ld ticks of %ld per second\n", idleSeconds,
-              residentKiB(pickwire.pid()), ticksAfter - ticksBefore, sysconf(_SC_CLK_TCK));
+  // CPU share of one core over the idle window, and private memory at its end.
+  auto idle = [&](const std::string& what) {
+    double before = cpuSeconds(pickwire.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    double share = 100.0 * (cpuSeconds(pickwire.pid()) - before) / idleSeconds;
+    long anon = anonymousKiB(pickwire.pid());
+    std::printf("idle for %d s, %s: CPU %.3f %% of one core, private (anonymous) %ld KiB, resident %ld KiB\n",
+                idleSeconds, what.c_str(), share, anon, statusKiB(pickwire.pid(), "VmRSS"));
+    figure("idle CPU, " + what, format(share, 3, "%"), "< 0.1 %", verdict(share < 0.1));
+    return anon;
+  };
+  long anonAbsent = idle("League not running");
+  // The client starts; the program finds it by its lockfile on its next look.
+  SimProcess league(temp.file("league"));
+  league.requireReady();
+  league.post("/sim/phase", {{"phase", "Lobby"}});
+  std::this_thread::sleep_for(5s);
+  long anonLobby = idle("League in the lobby");
+  long anon = std::max(anonAbsent, anonLobby);
+  figure("idle private (anonymous) memory", format(anon / 1024.0, 2, "MB"), "<= 3 MB", verdict(anon <= 3 * 1024));
 
   std::string pin = platform::readFile(temp.file("data/pin.txt")).value_or("");
   std::string apiRequest = "GET /api/nope HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pin: " + pin + "\r\n\r\n";
@@ -156,9 +150,14 @@ int main(int argc, char** argv) {
   for (int clients : {1, 16}) {
     double ours = requestsPerSecond(port, apiRequest, clients, 5s);
     double theirs = requestsPerSecond(nginxPort, fileRequest, clients, 5s);
+    double ratio = ours / theirs;
     std::printf("%2d keep-alive clients: pickwire %.0f req/s, nginx %.0f req/s, ratio %.2f\n", clients, ours, theirs,
-                ours / theirs);
+                ratio);
+    figure("requests/s with " + std::to_string(clients) + " keep-alive client" + (clients > 1 ? "s" : "") +
+               ": pickwire / nginx (1 worker)",
+           format(ratio, 2) + " (" + format(ours, 0) + " / " + format(theirs, 0) + ")", ">= 1.00", verdict(ratio >= 1.0));
   }
-  std::printf("resident after load: %ld KiB\n", residentKiB(pickwire.pid()));
+  std::printf("resident after load: %ld KiB, private (anonymous) %ld KiB\n", statusKiB(pickwire.pid(), "VmRSS"),
+              anonymousKiB(pickwire.pid()));
   return 0;
 }

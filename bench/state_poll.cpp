@@ -18,6 +18,7 @@
 
 #include "app/pickwire_server.h"
 #include "client/league_client.h"
+#include "figures.h"
 #include "common/sim_process.h"
 #include "support/base64.h"
 
@@ -155,6 +156,11 @@ int main() {
               ratio <= 1.1 ? "MET" : "NOT MET");
   std::printf("client connections at the simulator over %d polls: %ld -> %ld %s\n", polls, connectionsBefore,
               connectionsAfter, connectionsAfter == connectionsBefore ? "(unchanged)" : "(CHANGED)");
+  figure("state poll / (concurrent raw client calls + one hop)", format(ratio, 2) + " (" + format(state, 0, "us") +
+             " vs " + format(concurrent, 0, "us") + " + " + format(hop, 0, "us") + "; serial " + format(serial, 0, "us") + ")",
+         "<= 1.10", verdict(ratio <= 1.1));
+  double perThousand = (connectionsAfter - connectionsBefore) * 1000.0 / polls;
+  figure("client connections per 1,000 state polls", format(perThousand, 0), "<= 1", verdict(perThousand <= 1));
   curl_global_cleanup();
   return 0;
 }

@@ -55,6 +55,7 @@ std::optional<SimResponse> overridden(SimCore& core, const SimRequest& request) 
   if (!entry->answers()) return std::nullopt;
   SimResponse response;
   response.closeWithoutAnswer = entry->close;
+  response.cutBody = entry->cutBody;
   response.status = entry->status.value_or(200);
   response.body = entry->body.value_or("");
   response.contentType = entry->contentType;

@@ -27,6 +27,8 @@ struct SimResponse {
   std::string contentType = "application/json";
   // Close the connection without answering (a transport failure for the peer).
   bool closeWithoutAnswer = false;
+  // Send the head with the whole body's length, then half the body, then close.
+  bool cutBody = false;
 
   static SimResponse json(int status, const sim::json& value) {
     return {status, encode(value), "application/json", false};

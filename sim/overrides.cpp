@@ -39,6 +39,7 @@ std::optional<Override> parseOverride(const json& request, std::string& error) {
   if (request.contains("contentType")) entry.contentType = textAt(request, "contentType");
   entry.delayMs = static_cast<int>(std::max<std::int64_t>(0, intAt(request, "delayMs")));
   entry.close = flagAt(request, "close");
+  entry.cutBody = flagAt(request, "cutBody");
   if (request.contains("times") && !request["times"].is_null()) {
     std::int64_t times = intOf(request["times"]);
     if (times < 1) {

@@ -17,14 +17,15 @@ struct Override {
   std::string contentType = "application/json";
   int delayMs = 0;
   bool close = false;        // close the connection instead of answering
+  bool cutBody = false;      // send the head and half the body, then close
   std::optional<int> times;  // requests left; none: forever
 
   // True when it replaces the answer; false for a delay before the normal one.
-  bool answers() const { return close || status || body; }
+  bool answers() const { return close || cutBody || status || body; }
 };
 
 // Reads {"method", "path", "status", "body" | "rawBody", "contentType",
-// "delayMs", "times", "close"}; the error text when the request is malformed.
+// "delayMs", "times", "close", "cutBody"}; the error text when the request is malformed.
 std::optional<Override> parseOverride(const json& request, std::string& error);
 
 class Overrides {

@@ -178,6 +178,10 @@ struct SimServer::Impl {
       unsigned version = message.version();
       SimResponse answer = handler(toSimRequest(message));
       if (answer.closeWithoutAnswer || stopping) return;
+      if (answer.cutBody) {
+        writeCutOff(context, stream, answer);
+        return;
+      }
 
       http::response<http::string_body> response;
       response.version(version);
@@ -192,6 +196,17 @@ struct SimServer::Impl {
       error = runStep(context, [&](auto done) { http::async_write(stream, response, done); });
       if (error || !keepAlive) return;
     }
+  }
+
+  // An answer whose body ends early: the head promises the whole body, half
+  // of it follows, and the connection closes.
+  template <class Stream>
+  void writeCutOff(asio::io_context& context, Stream& stream, const SimResponse& answer) {
+    std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) + " Cut\r\nContent-Type: " + answer.contentType +
+                        "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n" +
+                        answer.body.substr(0, answer.body.size() / 2);
+    beast::get_lowest_layer(stream).expires_after(stepTimeout);
+    runStep(context, [&](auto done) { asio::async_write(stream, asio::buffer(bytes), done); });
   }
 
   void dropAll() {

@@ -28,7 +28,10 @@ int main() {
   Router router(apiRoutes(app), appPages(app, [&app] { return app.settings->getSettings().NtfyTopic; }), *app.pins);
   std::unique_ptr<HttpServer> server;
   try {
-    server = std::make_unique<HttpServer>(app.config.listenPort, [&router](const Request& r) { return router(r); });
+    ServerLimits limits;
+    limits.connections = fitToOpenFiles(limits.connections, platform::raiseOpenFileLimit());
+    server = std::make_unique<HttpServer>(app.config.listenPort, [&router](const Request& r) { return router(r); },
+                                          limits);
   } catch (const std::exception&) {
     std::cout << portFailureText(app.config.listenPort) << std::flush;
     platform::waitForEnter();

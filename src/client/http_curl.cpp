@@ -85,6 +85,9 @@ void configure(CURL* handle, Transport transport) {
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    // One host: a handle needs one connection. When the client restarts on a
+    // new port, the connection to the old one is closed, not kept beside it.
+    curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 1L);
   } else {
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
@@ -147,9 +150,15 @@ HttpReply perform(CURL* handle, const std::string& method, const std::string& ur
 
 // Easy handles kept between calls, each with the connections it opened.
 // The most recently used one goes out first, so a quiet program keeps
-// reusing one warm connection.
+// reusing one warm connection. At most `maxIdle` are kept: more callers at
+// once (a stalled client holds every caller for seconds) get handles of
+// their own that are let go afterwards, so the descriptors the pool holds do
+// not grow with the busiest moment ever seen.
 class HandlePool {
  public:
+  // The phone's poll (two calls at once), the loops, and a few handlers besides.
+  static constexpr std::size_t maxIdle = 8;
+
   explicit HandlePool(Transport transport) : transport_(transport) {}
   ~HandlePool() {
     for (CURL* handle : idle_) curl_easy_cleanup(handle);
@@ -169,8 +178,14 @@ class HandlePool {
     return handle;
   }
   void give(CURL* handle) {
-    std::lock_guard lock(mu_);
-    idle_.push_back(handle);
+    {
+      std::lock_guard lock(mu_);
+      if (idle_.size() < maxIdle) {
+        idle_.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
   }
 
  private:

@@ -1,5 +1,18 @@
 #include "host/connection_table.h"
 
+#include <algorithm>
+
+ConnectionLimits fitToOpenFiles(ConnectionLimits limits, std::size_t openFiles) {
+  constexpr std::size_t perConnection = 4, keptForTheRest = 64;
+  if (openFiles == 0) return limits;
+  std::size_t fit = openFiles > keptForTheRest + perConnection ? (openFiles - keptForTheRest) / perConnection : 1;
+  if (fit >= limits.total) return limits;
+  limits.total = fit;
+  limits.perAddress = std::min(limits.perAddress, std::max<std::size_t>(1, fit / 4));
+  limits.keptForNewAddresses = std::min(limits.keptForNewAddresses, fit / 8);
+  return limits;
+}
+
 std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& host, Closer close) {
   std::lock_guard lock(mu_);
   if (closed_) return std::nullopt;

@@ -18,6 +18,15 @@ struct ConnectionLimits {
   std::size_t keptForNewAddresses = 32;
 };
 
+// The limits scaled down to what `openFiles` descriptors allow (0: no such
+// limit). Each connection holds four on Linux (its socket, and the poll set,
+// wake-up and timer of its own event loop); the rest of the program keeps 64
+// for itself (the listening socket, the League client's connections, files).
+// A server allowed more connections than it has descriptors for stops
+// accepting when they run out, and connections left waiting in the queue
+// are never timed out.
+ConnectionLimits fitToOpenFiles(ConnectionLimits limits, std::size_t openFiles);
+
 class ConnectionTable {
  public:
   using Id = std::uint64_t;

@@ -53,11 +53,16 @@ PinCheck PinGuard::checkPin(const std::string& remoteAddress, std::string_view g
   }
   auto record = failTable.find(client);
   if (record != failTable.end() && now < record->second.until) return {false, true};
+  // Someone is guessing from many addresses: only known hosts get their PIN compared.
+  if (!budget_.available(now) && !signedIn_.contains(client)) return {false, true};
 
+  ++compared_;
   if (samePin(given, serverPin_)) {
     if (record != failTable.end()) failTable.erase(record);
+    signedIn_.insert(client);
     return {true, false};
   }
+  budget_.spend(now);
   failRec& fails = failTable[client];
   if (++fails.n >= strikes) {
     fails.n = 0;
@@ -69,6 +74,11 @@ PinCheck PinGuard::checkPin(const std::string& remoteAddress, std::string_view g
 std::size_t PinGuard::recordCount() const {
   std::lock_guard lock(pinMu);
   return failTable.size();
+}
+
+std::uint64_t PinGuard::comparedCount() const {
+  std::lock_guard lock(pinMu);
+  return compared_;
 }
 
 Response denyPin(bool locked) {

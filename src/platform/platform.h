@@ -27,6 +27,11 @@ void useByteExactStdout();
 // Reads standard input up to and including the first line feed, or to its end or an error.
 void waitForEnter();
 
+// Raises this process's limit of open files as far as the system lets it
+// (each connection the server holds costs a few), and returns the limit in
+// force: 0 where there is no such limit to speak of (Windows).
+std::size_t raiseOpenFileLimit();
+
 // Creates a folder and its missing parents with `mode` (ignored on Windows).
 // Returns false when the folder does not exist afterwards.
 bool createFolders(const std::string& path, unsigned mode);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,20 @@ void waitForEnter() {
   while (read(STDIN_FILENO, &c, 1) == 1) {
     if (c == '\n') break;
   }
+}
+
+std::size_t raiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  // An unlimited hard limit cannot be the soft one; far more than the server needs is enough.
+  rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? 65536 : limit.rlim_max;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) {
+    return limit.rlim_cur == RLIM_INFINITY ? 65536 : static_cast<std::size_t>(limit.rlim_cur);
+  }
+  rlimit raised = limit;
+  raised.rlim_cur = wanted;
+  if (setrlimit(RLIMIT_NOFILE, &raised) == 0) return static_cast<std::size_t>(wanted);
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 bool createFolders(const std::string& path, unsigned mode) {

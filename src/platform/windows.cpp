@@ -122,6 +122,9 @@ void openUrl(const std::string& url) {
 
 void useByteExactStdout() { _setmode(_fileno(stdout), _O_BINARY); }
 
+// Sockets and files are handles, bounded only by memory.
+std::size_t raiseOpenFileLimit() { return 0; }
+
 void waitForEnter() {
   int c;
   while ((c = std::fgetc(stdin)) != EOF && c != '\n') {

@@ -1,14 +1,18 @@
-// A process killed at random moments while it saves, many times over: the
-// file it saves must always be whole, never empty or half written.
+// A process killed at random moments while it saves, a thousand times over
+// for each of the program's two files: afterwards the file always holds
+// either the last content whose save had finished or the one being saved,
+// whole, never empty or half written.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
-#include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -19,122 +23,120 @@
 
 namespace {
 
-// Kills per file: as many as fit in the time budget (saves cost more on a
-// busy disk), but never fewer than the least number.
-constexpr int mostRounds = 50;
-constexpr int leastRounds = 15;
-constexpr std::chrono::seconds budget{2};
+using Clock = std::chrono::steady_clock;
+constexpr int kills = 1000;
 
-// Tells the parent that one more save is complete; never blocks the saver.
-class SaveSignal {
+// Saves the child has finished, in memory the parent shares.
+class SaveCount {
  public:
-  SaveSignal() {
-    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-    fcntl(fds_[1], F_SETFL, O_NONBLOCK);
+  SaveCount()
+      : memory_(mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {
+    if (memory_ == MAP_FAILED) throw std::runtime_error("mmap failed");
+    count_ = new (memory_) std::atomic<long>(0);
   }
-  ~SaveSignal() {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void saved() const {
-    char byte = 1;
-    [[maybe_unused]] auto ignored = write(fds_[1], &byte, 1);
-  }
-  // Waits until the child has saved at least once since the last call.
-  bool waitForSave() const {
-    pollfd ready{fds_[0], POLLIN, 0};
-    if (poll(&ready, 1, 5000) != 1) return false;
-    char bytes[4096];
-    return read(fds_[0], bytes, sizeof bytes) > 0;
-  }
+  ~SaveCount() { munmap(memory_, sizeof(std::atomic<long>)); }
+  void reset() { count_->store(0); }
+  void finished(long saves) { count_->store(saves, std::memory_order_release); }
+  long finished() const { return count_->load(std::memory_order_acquire); }
 
  private:
-  int fds_[2];
+  void* memory_;
+  std::atomic<long>* count_;
 };
 
-// How long one save takes here, so the kills land inside saves rather than before the first.
+// How long one save takes here, so the kills land inside saves rather than after them.
 std::chrono::microseconds timeOneSave(const std::function<void()>& save) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 5; ++i) save();
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 5;
+  auto start = Clock::now();
+  for (int i = 0; i < 20; ++i) save();
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) / 20;
 }
 
-// Runs `saveForever` in a child process, waits for its first save and kills
-// it with SIGKILL a random moment later (within about two saves), round after
-// round; after each kill `check` judges the file. Each round saves content of
-// its own, so the file must differ from round to round.
+// Round after round, a child saves `content(round, n)` for n = 0, 1, 2, ...
+// and is killed with SIGKILL at a random moment within about three saves
+// after its first. Then the file must hold the content of the last save that
+// had finished, or of the one under way.
 void killWhileSaving(const std::string& path, std::chrono::microseconds saveTime,
-                     const std::function<void(int round, const SaveSignal&)>& saveForever,
-                     const std::function<void(const std::string&)>& check) {
+                     const std::function<void(int round, long n)>& save,
+                     const std::function<std::string(int round, long n)>& content,
+                     const std::function<void(const std::string&)>& checkFormat) {
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long> delayMicros(0, 2 * saveTime.count() + 100);
-  std::string previous;
-  auto end = std::chrono::steady_clock::now() + budget;
-  for (int round = 0; round < mostRounds && !testing::Test::HasFailure(); ++round) {
-    if (round >= leastRounds && std::chrono::steady_clock::now() > end) break;
-    SaveSignal signal;
+  std::uniform_int_distribution<long> delayMicros(0, 3 * saveTime.count() + 50);
+  SaveCount count;
+  int foundNew = 0;
+  for (int round = 0; round < kills && !testing::Test::HasFailure(); ++round) {
+    count.reset();
     pid_t child = fork();
     if (child == 0) {
-      saveForever(round, signal);
-      _exit(0);
+      for (long n = 0;; ++n) {
+        save(round, n);
+        count.finished(n + 1);
+      }
     }
     ASSERT_GT(child, 0);
-    bool saved = signal.waitForSave();
+    auto waited = Clock::now();
+    while (count.finished() == 0 && Clock::now() - waited < std::chrono::seconds(5)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(saved) << "round " << round << ": the child never saved";
-    auto content = platform::readFile(path);
-    ASSERT_TRUE(content.has_value()) << "round " << round;
-    check(*content);
-    EXPECT_NE(*content, previous) << "round " << round << " saved nothing new";
-    previous = *content;
+    waitpid(child, nullptr, 0);
+    long finished = count.finished();
+    ASSERT_GT(finished, 0) << "round " << round << ": the child never saved";
+
+    auto file = platform::readFile(path);
+    ASSERT_TRUE(file.has_value()) << "round " << round;
+    ASSERT_FALSE(file->empty()) << "round " << round;
+    checkFormat(*file);
+    std::string last = content(round, finished - 1), next = content(round, finished);
+    ASSERT_TRUE(*file == last || *file == next)
+        << "round " << round << " after " << finished << " saves holds:\n" << *file;
+    foundNew += *file == next;
   }
+  std::cout << kills << " kills: " << kills - foundNew << " left the last finished save in the file, " << foundNew
+            << " the one under way, already renamed into place\n";
 }
 
-TEST(SaveCrash, SettingsFileIsAlwaysWhole) {
+TEST(SaveCrash, SettingsFileIsAlwaysTheOldOrTheNewRecord) {
   TempDir temp;
   auto folder = [&temp] { return temp.path(); };
+  auto record = [](int round, long n) {
+    settingsT settings;
+    settings.NtfyTopic = "pickwire-round-" + std::to_string(round) + "-save-" + std::to_string(n);
+    settings.NotifyBan = n % 2 == 0;
+    return settings;
+  };
   SettingsStore first(folder);
+  std::unique_ptr<SettingsStore> store;
   auto saveTime = timeOneSave([&] { first.updateSettings([](settingsT&) {}); });
   killWhileSaving(
       temp.file("settings.json"), saveTime,
-      [&](int round, const SaveSignal& signal) {
-        SettingsStore store(folder);
-        for (long n = 0;; ++n) {
-          store.updateSettings([&](settingsT& s) {
-            s.NtfyTopic = "pickwire-round-" + std::to_string(round) + "-save-" + std::to_string(n);
-            s.NotifyBan = n % 2 == 0;
-          });
-          signal.saved();
-        }
+      [&](int round, long n) {
+        // Each child saves through a store of its own, which first reads the
+        // file the last child left, as the program does after a start.
+        if (n == 0) store = std::make_unique<SettingsStore>(folder);
+        store->updateSettings([&](settingsT& s) { s = record(round, n); });
       },
-      [](const std::string& content) {
-        ASSERT_FALSE(content.empty());
-        auto document = nlohmann::json::parse(content, nullptr, false);
-        ASSERT_TRUE(document.is_object()) << content;
-        EXPECT_EQ(document.size(), 4u) << content;
-        EXPECT_FALSE(document.value("ntfyTopic", "").empty()) << content;
+      [&](int round, long n) { return encodeSettings(record(round, n)); },
+      [](const std::string& file) {
+        auto document = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_TRUE(document.is_object()) << file;
+        settingsT read;
+        decodeSettings(file, read);
+        EXPECT_EQ(encodeSettings(read), file);
       });
 }
 
-TEST(SaveCrash, PinFileIsAlwaysWhole) {
+TEST(SaveCrash, PinFileIsAlwaysTheOldOrTheNewPin) {
+  // Six digits of their own for every save of every round.
+  auto pin = [](int round, long n) { return std::to_string(1000000 + (round * 997 + n) % 1000000).substr(1); };
   TempDir temp;
   std::string path = temp.file("pin.txt");
   auto saveTime = timeOneSave([&] { platform::replaceFile(path, "000000", 0600); });
   killWhileSaving(
-      path, saveTime,
-      [&](int round, const SaveSignal& signal) {
-        // Six digits that differ from every other round's.
-        for (long n = 0;; ++n) {
-          platform::replaceFile(path, std::to_string(1000000 + round * 1000 + n % 1000).substr(1), 0600);
-          signal.saved();
-        }
-      },
-      [](const std::string& content) {
-        EXPECT_EQ(content.size(), 6u) << content;
-        EXPECT_EQ(content.find_first_not_of("0123456789"), std::string::npos) << content;
+      path, saveTime, [&](int round, long n) { platform::replaceFile(path, pin(round, n), 0600); }, pin,
+      [](const std::string& file) {
+        EXPECT_EQ(file.size(), 6u) << file;
+        EXPECT_EQ(file.find_first_not_of("0123456789"), std::string::npos) << file;
       });
 }
 

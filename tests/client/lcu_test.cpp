@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 #include "capture_server.h"
 #include "client/league_client.h"
 #include "common/child_process.h"
+#include "common/process_stats.h"
 #include "common/sim_process.h"
 #include "platform/platform.h"
 #include "support/errors.h"
@@ -255,6 +258,29 @@ TEST_F(LcuAgainstSim, ConcurrentCallersAllGetTheirOwnAnswers) {
   }
   for (auto& t : callers) t.join();
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LcuAgainstSim, ABusyMomentLeavesAtMostEightConnectionsOpen) {
+  // Sixteen callers at once, each answer held back so that they all overlap.
+  sim->override({{"path", "/lol-gameflow/v1/gameflow-phase"}, {"delayMs", 500}, {"times", 16}});
+  std::vector<std::thread> callers;
+  std::atomic<int> answered{0};
+  for (int t = 0; t < 16; ++t) callers.emplace_back([&] { answered += phase().status == 200; });
+  for (auto& t : callers) t.join();
+  ASSERT_EQ(answered, 16);
+  EXPECT_GE(sim->connections(), 12) << "the calls overlapped";
+
+  auto openToClient = [this] {
+    int open = 0;
+    for (const auto& [kind, count] : openFileKinds(getpid())) {
+      if (kind.starts_with("tcp ESTABLISHED") && kind.ends_with("-> " + sim->port())) open += count;
+    }
+    return open;
+  };
+  EXPECT_LE(openToClient(), 8) << "the pool keeps at most eight handles, each with one connection";
+  long before = sim->connections();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(phase().status, 200);
+  EXPECT_EQ(sim->connections(), before) << "a kept connection serves the calls after";
 }
 
 TEST_F(LcuAgainstSim, ProxySettingsOfTheEnvironmentAreIgnored) {

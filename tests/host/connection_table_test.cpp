@@ -85,3 +85,32 @@ TEST_F(Connections, ClosingAllEndsEveryOneAndAdmitsNoMore) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FitCase {
+  const char* name;
+  std::size_t openFiles;
+  std::size_t total, perAddress, kept;
+};
+
+class FitToOpenFiles : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitToOpenFiles, LeavesDescriptorsForEveryConnectionItAdmits) {
+  const auto& c = GetParam();
+  auto fitted = fitToOpenFiles(ConnectionLimits{512, 32, 32}, c.openFiles);
+  EXPECT_EQ(fitted.total, c.total);
+  EXPECT_EQ(fitted.perAddress, c.perAddress);
+  EXPECT_EQ(fitted.keptForNewAddresses, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitToOpenFiles,
+                         testing::Values(FitCase{"NoLimit", 0, 512, 32, 32},
+                                         FitCase{"Plenty", 65536, 512, 32, 32},
+                                         FitCase{"JustEnough", 512 * 4 + 64, 512, 32, 32},
+                                         FitCase{"LinuxDefault", 1024, 240, 32, 30},
+                                         FitCase{"Small", 256, 48, 12, 6},
+                                         FitCase{"Tiny", 20, 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "common/raw_socket.h"
 #include "common/sim_process.h"
 
 using namespace std::chrono_literals;
@@ -87,6 +88,13 @@ TEST_F(SimControl, OverridesAnswerInPlaceOfTheClientInOrderAndForTheirCount) {
   sim.post("/sim/override", {{"path", phase}, {"close", true}});
   EXPECT_EQ(sim.lcu("GET", phase).status, 0) << "closed without an answer";
   sim.post("/sim/override/clear");
+
+  sim.post("/sim/override", {{"path", "/version.json"}, {"rawBody", "0123456789"}, {"cutBody", true}, {"times", 1}});
+  RawSocket raw("127.0.0.1", static_cast<unsigned short>(std::stoi(sim.webURL().substr(sim.webURL().rfind(':') + 1))));
+  raw.send("GET /version.json HTTP/1.1\r\nHost: sim\r\n\r\n");
+  std::string cut = raw.readAll(5s);
+  EXPECT_NE(cut.find("Content-Length: 10\r\n"), std::string::npos) << cut;
+  EXPECT_TRUE(cut.ends_with("\r\n\r\n01234")) << "half the body, then the connection closes: " << cut;
 
   sim.post("/sim/override", {{"method", "GET"}, {"path", "/api/versions.json"}, {"status", 503}, {"times", 1}});
   EXPECT_EQ(sim.web("GET", "/api/versions.json").status, 503) << "the web port takes overrides too";
