@@ -15,6 +15,9 @@ test.describe.configure({ timeout: 180000 });
  * @param {import('@playwright/test').Page} page
  */
 async function checkScreen(page) {
+  // A toast fading in or out is half transparent for a quarter second; judge
+  // the screen as it settles, not a frame of the fade.
+  await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
   const results = await new AxeBuilder({ page }).analyze();
   const grave = results.violations
     .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
