@@ -24,7 +24,8 @@ TEST(Spells, SendsTwoDifferentKnownSpells) {
 
 TEST(Spells, RefusesWithoutAWrite) {
   FakeLeague league;
-  for (auto [a, b] : {std::pair{4, 4}, std::pair{4, 32}, std::pair{0, 4}, std::pair{13, -1}}) {
+  for (auto spells : {std::pair{4, 4}, std::pair{4, 32}, std::pair{0, 4}, std::pair{13, -1}}) {
+    int a = spells.first, b = spells.second;  // clang 14 lambdas cannot capture structured bindings
     EXPECT_EQ(refusal([&] { apiSpells(league, a, b); }), "400 Pick two different summoner spells.") << a << "," << b;
   }
   EXPECT_TRUE(league.writes().empty());

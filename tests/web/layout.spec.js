@@ -4,7 +4,9 @@
 const AxeBuilder = require('@axe-core/playwright').default;
 const { test, expect } = require('./support/fixtures');
 
-test.use({ manifestVersion: '1.2.0' });
+// A toast fading in is half transparent for a quarter second, which the
+// contrast check would judge; the screens are judged as they settle.
+test.use({ manifestVersion: '1.2.0', reducedMotion: 'reduce' });
 // One accessibility pass walks the whole page and takes seconds on a busy machine.
 test.describe.configure({ timeout: 180000 });
 
@@ -15,13 +17,10 @@ test.describe.configure({ timeout: 180000 });
  * @param {import('@playwright/test').Page} page
  */
 async function checkScreen(page) {
-  // A toast fading in or out is half transparent for a quarter second; judge
-  // the screen as it settles, not a frame of the fade.
-  await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
   const results = await new AxeBuilder({ page }).analyze();
   const grave = results.violations
     .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => `${node.target.join(' ')} (${node.failureSummary})`).join(', ')}`);
   expect(grave, 'serious or critical accessibility violations').toEqual([]);
 
   const small = await page.evaluate(() => {
