@@ -18,6 +18,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Under ASan freed memory waits in a 256 MiB quarantine and every thread gets
+// shadow and fake stacks, and TSan shadows all memory several times over.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr long memoryAllowanceKiB = 512 * 1024;
+#else
+constexpr long memoryAllowanceKiB = 96 * 1024;
+#endif
+#else
+constexpr long memoryAllowanceKiB = 96 * 1024;
+#endif
+
 class ConnectionAbuse : public testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +82,7 @@ class ConnectionAbuse : public testing::Test {
     EXPECT_LE(report.longestTrickler, 12.0) << "a trickler held its connection past the 10 s header limit";
     // One thread and a few pages per connection, at most 512 of them: bounded
     // by the connection limit however many the abusers open.
-    EXPECT_LE(report.memoryPeakKiB, report.memoryBeforeKiB + 96 * 1024);
+    EXPECT_LE(report.memoryPeakKiB, report.memoryBeforeKiB + memoryAllowanceKiB);
     EXPECT_LE(report.threadsAfter, report.threadsBefore + 2) << "connection threads are let go";
   }
 

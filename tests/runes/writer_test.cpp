@@ -37,7 +37,9 @@ class Writer : public testing::Test {
       league.reply(remove(id), 204);
     }
   }
-  void pages(json list) { league.reply(readPages, 200, std::move(list)); }
+  // A vector, so that one page is a list of one too ({x} alone is a copy of x
+  // with some compilers).
+  void pages(std::vector<json> list) { league.reply(readPages, 200, json(std::move(list))); }
   std::string write(std::int64_t replaceId = 0) {
     return refusal([&] { writeRunePage(league, 8000, 8100, perks, replaceId); });
   }

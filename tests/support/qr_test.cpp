@@ -71,7 +71,7 @@ TEST(QrEncode, MatchesTheReferenceEncoderForATableOfTexts) {
       repeated("The quick brown fox jumps over the lazy dog. ", 120),
       repeated("0123456789", 400),
       repeated("Pickwire ", 1273),
-      std::string("\x00\xff\x80 bytes \xc3\xa9\xe2\x82\xac", 18),
+      std::string("\x00\xff\x80 bytes \xc3\xa9\xe2\x82\xac", 15),
   };
   for (const auto& text : texts) {
     for (Ecc level : levels) EXPECT_TRUE(sameSymbol(text, level)) << levelName(level) << " " << text.size() << " bytes";
