@@ -74,11 +74,11 @@ asan: deps build/linux-asan/build.ninja
 build/linux-tsan/build.ninja:
 	cmake --preset linux-tsan
 
-TSAN_PROGRAMS := $(addsuffix _tests,host client champselect alerts app) pickwire pickwire-lcu-sim
+TSAN_PROGRAMS := $(addsuffix _tests,host client champselect alerts app) pickwire pickwire-lcu-sim pickwire-soak
 
 tsan: deps build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
-	cd build/linux-tsan && ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	cd build/linux-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 900 \
 	  -E '$(NOT_SANITIZED)' -FA '$(NOT_SANITIZED_FIXTURES)'
 
 # Every fuzz target for FUZZ_SECONDS each, one after another. What they find
