@@ -70,7 +70,8 @@ asan: deps build/linux-asan/build.ninja
 
 # ThreadSanitizer over the test programs of the parts that share state
 # between threads: the server, the client's connection pool, the loops, the
-# armed record, the settings and the alerts (the preset defines only these).
+# armed record, the settings and the alerts (the preset defines only these),
+# and the fault soak with the program built the same way.
 build/linux-tsan/build.ninja:
 	cmake --preset linux-tsan
 
