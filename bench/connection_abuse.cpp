@@ -9,6 +9,7 @@
 #include "common/connection_abuse.h"
 #include "common/free_port.h"
 #include "common/loopback_http.h"
+#include "common/pickwire_process.h"
 #include "common/sim_process.h"
 #include "figures.h"
 
@@ -24,23 +25,15 @@ int main() {
   sim.post("/sim/phase", {{"phase", "ChampSelect"}});
   TempDir data;
   unsigned short port = freeLoopbackPort();
-  ChildProcess program(buildPath("pickwire"), {},
-                       {{"PKW_PORT", std::to_string(port)},
-                        {"PKW_NO_BROWSER", "1"},
-                        {"PKW_DATA", data.path()},
-                        {"LOL_PATH", sim.folder()},
-                        {"PKW_VERSION_URL", sim.webURL() + "/version.json"},
-                        {"PKW_NTFY_URL", sim.webURL()},
-                        {"PKW_DDRAGON", sim.webURL()}});
+  ChildProcess program(buildPath("pickwire"), {}, pickwireEnvironment(port, data.path(), sim.folder(), sim.webURL()));
   std::string banner = program.readUntil("Keep this window open", 20s);
-  auto at = banner.find("Your PIN:  ");
-  if (at == std::string::npos) {
+  AbuseOptions options;
+  options.port = port;
+  options.pin = pinFromBanner(banner);
+  if (options.pin.empty()) {
     std::fprintf(stderr, "no banner: %s\n", banner.c_str());
     return 1;
   }
-  AbuseOptions options;
-  options.port = port;
-  options.pin = banner.substr(at + 11, 6);
   options.program = program.pid();
   options.length = 30s;
   options.phoneEvery = 100ms;

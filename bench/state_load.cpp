@@ -18,6 +18,7 @@
 #include "figures.h"
 #include "common/free_port.h"
 #include "common/http_client.h"
+#include "common/pickwire_process.h"
 #include "common/sim_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -27,24 +28,17 @@ int main() {
   SimProcess sim;
   sim.requireReady();
   TempDir data;
-  std::string port = std::to_string(freeLoopbackPort());
+  unsigned short port = freeLoopbackPort();
   // Every address the program could reach points at the simulator on this machine.
-  ChildProcess program(buildPath("pickwire"), {},
-                       {{"PKW_PORT", port},
-                        {"PKW_NO_BROWSER", "1"},
-                        {"PKW_DATA", data.path()},
-                        {"LOL_PATH", sim.folder()},
-                        {"PKW_VERSION_URL", sim.webURL() + "/version.json"},
-                        {"PKW_NTFY_URL", sim.webURL()},
-                        {"PKW_DDRAGON", sim.webURL()}});
+  ChildProcess program(buildPath("pickwire"), {}, pickwireEnvironment(port, data.path(), sim.folder(), sim.webURL()));
   std::string banner = program.readUntil("=\n", 10s);
-  auto pinAt = banner.find("Your PIN:  ");
-  if (pinAt == std::string::npos) {
+  std::string pin = pinFromBanner(banner);
+  if (pin.empty()) {
     std::fprintf(stderr, "no banner: %s\n", banner.c_str());
     return 1;
   }
-  std::string pinHeader = "X-Pin: " + banner.substr(pinAt + 11, 6);
-  std::string base = "http://127.0.0.1:" + port;
+  std::string pinHeader = "X-Pin: " + pin;
+  std::string base = "http://127.0.0.1:" + std::to_string(port);
 
   TestHttp phone;
   sim.control("POST", "/sim/phase", {{"phase", "ChampSelect"}});

@@ -12,6 +12,7 @@
 #include "common/connection_abuse.h"
 #include "common/free_port.h"
 #include "common/loopback_http.h"
+#include "common/pickwire_process.h"
 #include "common/sim_process.h"
 
 namespace {
@@ -42,17 +43,10 @@ class ConnectionAbuse : public testing::Test {
     port = freeLoopbackPort();
     program = std::make_unique<ChildProcess>(
         "/usr/bin/prlimit", std::vector<std::string>{"--nofile=1024:", buildPath("pickwire")},
-        std::map<std::string, std::string>{{"PKW_PORT", std::to_string(port)},
-                                           {"PKW_NO_BROWSER", "1"},
-                                           {"PKW_DATA", data.path()},
-                                           {"LOL_PATH", sim->folder()},
-                                           {"PKW_VERSION_URL", sim->webURL() + "/version.json"},
-                                           {"PKW_NTFY_URL", sim->webURL()},
-                                           {"PKW_DDRAGON", sim->webURL()}});
+        pickwireEnvironment(port, data.path(), sim->folder(), sim->webURL()));
     std::string banner = program->readUntil("Keep this window open", 20s);
-    auto at = banner.find("Your PIN:  ");
-    ASSERT_NE(at, std::string::npos) << banner;
-    pin = banner.substr(at + 11, 6);
+    pin = pinFromBanner(banner);
+    ASSERT_FALSE(pin.empty()) << banner;
     LoopbackHttp warm(port);
     ASSERT_EQ(warm.get("/api/state", {"X-Pin: " + pin}).status, 200);
   }

@@ -20,6 +20,7 @@
 #include "common/child_process.h"
 #include "common/free_port.h"
 #include "common/http_client.h"
+#include "common/pickwire_process.h"
 #include "common/loopback_http.h"
 #include "common/process_stats.h"
 #include "episodes.h"
@@ -82,11 +83,6 @@ Holdings settledHoldings(pid_t pid, Program& program) {
   return last;
 }
 
-std::string pinFromBanner(const std::string& banner) {
-  auto at = banner.find("Your PIN:  ");
-  return at == std::string::npos ? "" : banner.substr(at + 11, 6);
-}
-
 }  // namespace
 
 int soakMain(int argc, char** argv) {
@@ -110,13 +106,7 @@ int soakMain(int argc, char** argv) {
 
   unsigned short port = freeLoopbackPort();
   ChildProcess pickwire(buildPath("pickwire"), {},
-                        {{"PKW_PORT", std::to_string(port)},
-                         {"PKW_NO_BROWSER", "1"},
-                         {"PKW_DATA", temp.file("data")},
-                         {"LOL_PATH", temp.file("league")},
-                         {"PKW_VERSION_URL", league.webURL() + "/version.json"},
-                         {"PKW_NTFY_URL", league.webURL()},
-                         {"PKW_DDRAGON", league.webURL()}});
+                        pickwireEnvironment(port, temp.file("data"), temp.file("league"), league.webURL()));
   std::string pin = pinFromBanner(pickwire.readUntil("Keep this window open", 20s));
   if (pin.empty()) {
     std::printf("FAILED: no banner from Pickwire: %s\n", pickwire.output().c_str());
