@@ -19,6 +19,7 @@
 
 #include "common/child_process.h"
 #include "common/free_port.h"
+#include "common/loopback_http.h"
 #include "common/process_stats.h"
 #include "common/sim_process.h"
 #include "figures.h"
@@ -29,20 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int connectTo(unsigned short port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
+int connectTo(unsigned short port) { return connectFromLoopback("127.0.0.1", port); }
 
 // Sends one request and reads one answer with a Content-Length; false on failure.
 bool exchange(int fd, const std::string& request, std::string& buffer) {
