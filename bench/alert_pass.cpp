@@ -13,7 +13,7 @@
 
 #include "alerts/notify_loop.h"
 #include "figures.h"
-#include "champselect/fake_league.h"
+#include "common/fake_league.h"
 #include "client/league_client.h"
 #include "common/sim_process.h"
 
@@ -53,13 +53,12 @@ void print(const char* what, int passes, Figures f) {
 int main() {
   SimProcess sim;
   sim.requireReady();
-  setenv("LOL_PATH", sim.folder().c_str(), 1);
   TempDir data;
   SettingsStore store([&data] { return data.path(); });
   std::atomic<bool> autoAcceptOn{false};
   NotifyLoop loop;
   Ntfy ntfy(client::makeWebHttpClient(), sim.webURL(), store);
-  auto league = client::makeLeagueClient("");
+  auto league = client::makeLeagueClient("", [folder = sim.folder()] { return folder; });
 
   sim.control("POST", "/sim/phase", {{"phase", "Lobby"}});
   loop.notifyPass(*league, ntfy, autoAcceptOn);  // finds the client and loads the settings

@@ -12,6 +12,7 @@
 
 #include "app/loops.h"
 #include "app/pickwire_server.h"
+#include "app/test_app.h"
 #include "client/league_client.h"
 #include "figures.h"
 #include "common/sim_process.h"
@@ -40,17 +41,13 @@ int main() {
   auto simProcess = std::make_unique<SimProcess>();
   SimProcess& sim = *simProcess;
   sim.requireReady();
-  setenv("LOL_PATH", sim.folder().c_str(), 1);
-
-  auto app = std::make_unique<App>();
-  app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
-  app->league = client::makeLeagueClient("");
-  app->web = client::makeWebJson();
-  app->config.versionURL = sim.webURL() + "/version.json";
-  // The alerts loop runs too: its settings and alerts stay with the benchmark.
-  TempDir data;
-  app->settings = std::make_unique<SettingsStore>([&data] { return data.path(); });
-  app->config.ntfyURL = sim.webURL();
+  auto made = std::make_unique<TestApp>(PickwireServer::pin, [&sim](Config& config) {
+    config.leagueFolder = [folder = sim.folder()] { return folder; };
+    config.versionURL = sim.webURL() + "/version.json";
+    // The alerts loop runs too: its settings and alerts stay with the benchmark.
+    config.ntfyURL = sim.webURL();
+  });
+  App* app = made->app.get();
   auto loops = std::make_unique<Loops>(*app);
   auto server = std::make_unique<PickwireServer>(*app);
 

@@ -15,8 +15,7 @@
 int main() {
   SimProcess sim;
   sim.requireReady();
-  setenv("LOL_PATH", sim.folder().c_str(), 1);
-  auto league = client::makeLeagueClient("");
+  auto league = client::makeLeagueClient("", [folder = sim.folder()] { return folder; });
 
   const int threads = 8, callsPerThread = 125;
   long before = sim.connections();

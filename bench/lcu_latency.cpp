@@ -78,10 +78,9 @@ double mean(const std::vector<double>& values) {
 int main() {
   SimProcess sim;
   sim.requireReady();
-  setenv("LOL_PATH", sim.folder().c_str(), 1);
-  auto league = client::makeLeagueClient("");
+  auto league = client::makeLeagueClient("", [folder = sim.folder()] { return folder; });
 
-  auto lockfile = client::fromLockfile(client::platformSources());
+  auto lockfile = client::fromLockfile(client::platformSources([folder = sim.folder()] { return folder; }));
   if (!lockfile) {
     std::fprintf(stderr, "no lockfile in %s\n", sim.folder().c_str());
     return 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/pickwire_server.h"
+#include "app/test_app.h"
 #include "client/league_client.h"
 #include "figures.h"
 #include "common/sim_process.h"
@@ -28,8 +29,8 @@ namespace {
 class ColdStylesServer {
  public:
   explicit ColdStylesServer(App& app)
-      : router_(routes(app), Pages{}, *app.pins),
-        server_("0", [this](const Request& request) { return router_(request); }),
+      : router_(routes(app), Pages{}, app.pins()),
+        server_("0", router_.handler()),
         thread_([this] { server_.serve(); }) {}
   ~ColdStylesServer() {
     server_.stop();
@@ -45,7 +46,7 @@ class ColdStylesServer {
     Routes table = apiRoutes(app);
     table.get["/api/runes/styles"] = [&app](const Fields&) {
       runes::RuneCatalogue fresh;
-      return runes::apiRuneStyles(fresh, *app.league, *app.web, app.config.ddragonURL);
+      return runes::apiRuneStyles(fresh, app.league(), app.web(), app.config.ddragonURL);
     };
     return table;
   }
@@ -90,13 +91,11 @@ json customBody(const json& styles) {
 int main() {
   SimProcess sim;
   sim.requireReady();
-  setenv("LOL_PATH", sim.folder().c_str(), 1);
-
-  App app;
-  app.pins = std::make_unique<PinGuard>(PickwireServer::pin);
-  app.league = client::makeLeagueClient("");
-  app.web = client::makeWebJson();
-  app.config.ddragonURL = sim.webURL();
+  TestApp made(PickwireServer::pin, [&sim](Config& config) {
+    config.leagueFolder = [folder = sim.folder()] { return folder; };
+    config.ddragonURL = sim.webURL();
+  });
+  App& app = *made.app;
   PickwireServer server(app);
   ColdStylesServer cold(app);
 
@@ -126,12 +125,12 @@ int main() {
   auto built = measure(300, coldStyles);
   // For reading the cold figure: its two parts, called directly.
   auto clientPart = measure(300, [&] {
-    return app.league->lcu("GET", "/lol-perks/v1/styles").status == 200 &&
-           app.league->lcu("GET", "/lol-perks/v1/perks").status == 200;
+    return app.league().lcu("GET", "/lol-perks/v1/styles").status == 200 &&
+           app.league().lcu("GET", "/lol-perks/v1/perks").status == 200;
   });
   auto cdnPart = measure(300, [&] {
-    auto versions = app.web->fetchJSON(sim.webURL() + "/api/versions.json");
-    return app.web->fetchJSON(sim.webURL() + "/cdn/" + versions[0].get<std::string>() + "/data/en_US/runesReforged.json")
+    auto versions = app.web().fetchJSON(sim.webURL() + "/api/versions.json");
+    return app.web().fetchJSON(sim.webURL() + "/cdn/" + versions[0].get<std::string>() + "/data/en_US/runesReforged.json")
         .is_array();
   });
   requestsBefore = sim.requests();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/pickwire_server.h"
+#include "app/test_app.h"
 #include "client/league_client.h"
 #include "figures.h"
 #include "common/sim_process.h"
@@ -98,14 +99,11 @@ int main() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   SimProcess sim;
   sim.requireReady();
-  setenv("LOL_PATH", sim.folder().c_str(), 1);
   sim.control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
 
-  App app;
-  app.pins = std::make_unique<PinGuard>(PickwireServer::pin);
-  app.league = client::makeLeagueClient("");
-  app.web = client::makeWebJson();
-  PickwireServer server(app);
+  TestApp made(PickwireServer::pin,
+               [&sim](Config& config) { config.leagueFolder = [folder = sim.folder()] { return folder; }; });
+  PickwireServer server(*made.app);
   RawLeague raw(sim.lcuURL(), lockfilePassword(sim.folder()));
   RawLeague side(sim.lcuURL(), lockfilePassword(sim.folder()));
 

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   client::DiscoverySources sources{
-      .envVar = [](const char* name) { return std::string(name) == "LOL_PATH" ? "/league" : ""; },
+      .leagueFolder = [] { return std::string("/league"); },
       .installFolders = [] { return std::vector<std::string>{}; },
       .readFile = [&](const std::string&) { return std::optional<std::string>(content); },
       .clientCommandLines = [] { return std::optional<std::string>(); },

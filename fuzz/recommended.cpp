@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "champselect/fake_league.h"
+#include "common/fake_league.h"
 #include "check.h"
 #include "rune_trees.h"
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
 #include "runes/recommended.h"
 #include "support/errors.h"
 #include "support/json_read.h"
@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkPositions(text(answer, "assignedPosition"));
 
   FakeLeague league;
-  league.reply("GET " + std::string(runes::paths::champSelectSession), 200,
+  league.reply("GET " + std::string(league::paths::session), 200,
                json{{"localPlayerCellId", 3}, {"myTeam", {{{"cellId", 3}, {"championId", 157}}}}});
   for (const char* position : runes::defaultPositionOrder) {
-    league.reply("GET " + runes::paths::recommended(157, position), 200, answer);
+    league.reply("GET " + league::paths::recommendedRunes(157, position), 200, answer);
   }
-  league.reply("GET " + std::string(runes::paths::pages), 200, json::array());
-  league.reply("POST " + std::string(runes::paths::pages), 200, json{{"id", 77}});
-  league.reply("PUT " + std::string(runes::paths::currentPage), 204);
+  league.reply("GET " + std::string(league::paths::runePages), 200, json::array());
+  league.reply("POST " + std::string(league::paths::runePages), 200, json{{"id", 77}});
+  league.reply("PUT " + std::string(league::paths::currentRunePage), 204);
   auto catalogue = std::make_shared<const runes::runeDataT>(fuzz::runeTrees());
 
   try {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& row : catalogue->Shards) perks.push_back(row.front().ID);
   }
   auto writes = league.writes();
-  FUZZ_CHECK(!writes.empty() && writes[0].key() == "POST " + std::string(runes::paths::pages) && writes[0].body);
+  FUZZ_CHECK(!writes.empty() && writes[0].key() == "POST " + std::string(league::paths::runePages) && writes[0].body);
   const json& written = *writes[0].body;
   FUZZ_CHECK(toInt(written, "primaryStyleId") == page.primary && toInt(written, "subStyleId") == page.sub);
   FUZZ_CHECK(member(written, "selectedPerkIds") == json(perks));

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/app.h"
-#include "champselect/fake_league.h"
-#include "champselect/fake_web.h"
+#include "common/fake_league.h"
+#include "common/fake_web.h"
 #include "check.h"
 #include "host/connect_page.h"
-#include "host/http_exchange.h"
+#include "http/exchange.h"
 #include "host/phone_app.h"
 #include "rune_trees.h"
 
@@ -84,10 +84,6 @@ std::shared_ptr<FakeLeague> scriptedLeague() {
   return league;
 }
 
-struct Sent {
-  bool refusedUnlessPin = false;  // an API request without the right PIN
-  bool bodyRead = false;
-};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,35 +92,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t readSize = readSizes[data[0] & 3];
   const std::string remote = (data[0] & 4) ? "127.0.0.1:50123" : "192.168.1.30:50123";
 
-  App app;
-  app.config.listenPort = "8765";
-  app.pins = std::make_unique<PinGuard>(pin);
-  app.league = scriptedLeague();
-  app.web = std::make_shared<FakeWeb>();
-  app.settings = std::make_unique<SettingsStore>([] { return dataFolder(); });
-  app.alertHttp = std::make_shared<NoNetwork>();
+  Config config = loadConfig([](const char*) { return std::string(); });
+  config.listenPort = "8765";
+  config.dataFolder = [] { return dataFolder(); };
+  App app(std::move(config), std::make_unique<PinGuard>(pin),
+          Links{scriptedLeague(), std::make_shared<FakeWeb>(), std::make_shared<NoNetwork>()});
+  // Fixed pages: the real connect page asks the system for the LAN address.
   Pages pages;
   pages.app = [] { return std::string(appPage()); };
   pages.icon = [] { return std::string("icon"); };
   pages.connect = [] { return connectPage("192.168.1.20", "8765", pin, "pickwire-0123456789abcdef"); };
-  Router router(apiRoutes(app), pages, *app.pins);
+  Router router(apiRoutes(app), pages, app.pins());
 
-  HttpServer::Handler handler = [&](const Request& request) {
-    FUZZ_CHECK(request.path.find('?') == std::string::npos);
-    Sent sent;
-    sent.refusedUnlessPin = request.path.starts_with("/api/") && request.header("X-Pin") != pin;
-    Request watched = request;
-    watched.bodyReader = [&] {
-      sent.bodyRead = true;
-      return request.readBody();
-    };
-    Response response = router(watched);
-    if (sent.refusedUnlessPin) {
-      FUZZ_CHECK(response.status == 401 || response.status == 403 || response.status == 429);
-      FUZZ_CHECK(!sent.bodyRead);
-    }
-    return response;
-  };
+  RequestHandler handler{[&](const Request& head) {
+                           FUZZ_CHECK(head.path.find('?') == std::string::npos);
+                           FUZZ_CHECK(head.body.empty());
+                           auto answer = router.fromHead(head);
+                           // An API request without the right PIN is refused from its head: its body is never read.
+                           if (head.path.starts_with("/api/") && head.header("X-Pin") != pin) {
+                             FUZZ_CHECK(answer.has_value());
+                             FUZZ_CHECK(answer->status == 401 || answer->status == 403 || answer->status == 429);
+                           }
+                           return answer;
+                         },
+                         [&](const Request& request) { return router.withBody(request); }};
 
   asio::io_context context;
   beast::test::stream server(context), peer(context);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "champselect/fake_league.h"
+#include "common/fake_league.h"
 #include "check.h"
 #include "runes/catalogue.h"
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
 #include "support/answer.h"
 #include "support/errors.h"
 #include "support/json_read.h"
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto part = [&](std::size_t index) { return index < parts.size() ? parts[index] : json(); };
 
   FakeLeague league;
-  league.reply("GET " + std::string(runes::paths::styles), 200, part(0));
-  league.reply("GET " + std::string(runes::paths::perks), 200, part(1));
+  league.reply("GET " + std::string(league::paths::runeStyles), 200, part(0));
+  league.reply("GET " + std::string(league::paths::runePerks), 200, part(1));
   Cdn web(part(2), part(3));
   runes::RuneCatalogue catalogue;
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "champselect/lcu_paths.h"
-#include "champselect/session.h"
+#include "league/paths.h"
+#include "league/session.h"
 #include "champselect/summary.h"
 #include "check.h"
 #include "support/errors.h"
@@ -23,7 +23,7 @@ class AllowedChampions : public client::LeagueApi {
   explicit AllowedChampions(std::uint8_t mode) : mode_(mode) {}
   client::LcuReply lcu(const std::string& method, const std::string& path,
                        const std::optional<json>&) override {
-    FUZZ_CHECK(method == "GET" && (path == champselect::paths::pickable || path == champselect::paths::bannable));
+    FUZZ_CHECK(method == "GET" && (path == league::paths::pickable || path == league::paths::bannable));
     if (mode_ & clientGone) throw LeagueNotRunning();
     if (mode_ & allowedAnswered) return {200, json::array({1, 2, 3})};
     return {404, json{{"httpStatus", 404}}};

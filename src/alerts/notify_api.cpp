@@ -3,9 +3,9 @@
 #include "support/errors.h"
 #include "support/json_read.h"
 
-nlohmann::json apiNotifyGet(const Ntfy& ntfy) { return ntfy.notifyView(); }
+Answer apiNotifyGet(const Ntfy& ntfy) { return ntfy.notifyView(); }
 
-nlohmann::json apiNotifySet(const Ntfy& ntfy, const nlohmann::json& fields) {
+Answer apiNotifySet(const Ntfy& ntfy, const nlohmann::json& fields) {
   ntfy.settings().updateSettings([&fields](settingsT& settings) {
     const auto& body = json_read::asObject(fields);
     // Present with any other value than true (a string, a number, null) switches it off.
@@ -19,13 +19,13 @@ nlohmann::json apiNotifySet(const Ntfy& ntfy, const nlohmann::json& fields) {
   return ntfy.notifyView();
 }
 
-nlohmann::json apiNotifyReset(const Ntfy& ntfy) {
+Answer apiNotifyReset(const Ntfy& ntfy) {
   std::string topic = newTopic();
   ntfy.settings().updateSettings([&topic](settingsT& settings) { settings.NtfyTopic = topic; });
   return ntfy.notifyView();
 }
 
-nlohmann::json apiNotifyTest(const Ntfy& ntfy) {
+Answer apiNotifyTest(const Ntfy& ntfy) {
   try {
     ntfy.sendNtfy("Pickwire", "Test alert. Notifications are working.", "default");
   } catch (const std::exception&) {

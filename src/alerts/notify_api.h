@@ -4,16 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "alerts/ntfy.h"
+#include "support/answer.h"
 
 // GET "/api/notify": the alerts view.
-nlohmann::json apiNotifyGet(const Ntfy& ntfy);
+Answer apiNotifyGet(const Ntfy& ntfy);
 
 // POST "/api/notify": each of "match", "ban" and "pick" present in `fields`
 // sets its switch, on only for the JSON boolean true. Saves even when nothing changes.
-nlohmann::json apiNotifySet(const Ntfy& ntfy, const nlohmann::json& fields);
+Answer apiNotifySet(const Ntfy& ntfy, const nlohmann::json& fields);
 
 // POST "/api/notify/reset": a fresh topic; the switches stay.
-nlohmann::json apiNotifyReset(const Ntfy& ntfy);
+Answer apiNotifyReset(const Ntfy& ntfy);
 
 // POST "/api/notify/test": one alert sent and waited for; 400 when it fails, whatever the cause.
-nlohmann::json apiNotifyTest(const Ntfy& ntfy);
+Answer apiNotifyTest(const Ntfy& ntfy);

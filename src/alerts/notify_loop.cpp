@@ -1,21 +1,20 @@
 #include "alerts/notify_loop.h"
 
-#include "champselect/lcu_paths.h"
-#include "champselect/session.h"
+#include "league/resources.h"
+#include "league/session.h"
 #include "support/json_read.h"
 
 using namespace json_read;
-namespace paths = champselect::paths;
 
-void NotifyLoop::notifyPass(client::LeagueApi& league, const Ntfy& ntfy, const std::atomic<bool>& autoAcceptOn) {
+void NotifyLoop::notifyPass(league::Api& league, const Ntfy& ntfy, const std::atomic<bool>& autoAcceptOn) {
   std::string phase;
   try {
-    auto reply = league.lcu("GET", paths::gameflowPhase);
-    if (reply.status != 200) {
+    auto reading = league::readPhase(league);
+    if (reading.status != 200) {
       previousPhase_.clear();
       return;
     }
-    phase = text(reply.value);
+    phase = reading.name.value_or("");
   } catch (const std::exception&) {
     previousPhase_.clear();
     return;
@@ -36,32 +35,23 @@ void NotifyLoop::notifyPass(client::LeagueApi& league, const Ntfy& ntfy, const s
   previousPhase_ = phase;
 }
 
-void NotifyLoop::alertTurns(client::LeagueApi& league, const Ntfy& ntfy, const settingsT& settings) {
-  client::LcuReply reply;
+void NotifyLoop::alertTurns(league::Api& league, const Ntfy& ntfy, const settingsT& settings) {
+  std::optional<nlohmann::json> session;
   try {
-    reply = league.lcu("GET", paths::session);
+    session = league::readSession(league);
   } catch (const std::exception&) {
     return;
   }
-  if (reply.status != 200) return;
-  const auto& session = asObject(reply.value);
-  if (!session.contains("localPlayerCellId")) return;
-  const auto localCell = toInt(session, "localPlayerCellId");
-  for (const auto& group : listAt(session, "actions")) {
-    for (const auto& action : asList(group)) {
-      // The same rule as the rest of champion select: the ten bans are marked
-      // in progress during planning, before anyone may ban.
-      if (toInt(action, "actorCellId") != localCell || flag(action, "completed") ||
-          !champselect::isRunning(action, session)) {
-        continue;
-      }
-      const std::string type = text(action, "type");
-      if (type != "ban" && type != "pick") continue;
-      // Marked handled even with the switch off, so turning it on mid-turn brings no alert.
-      if (!alerted_.insert(type + "-" + std::to_string(toInt(action, "id"))).second) continue;
-      if (type == "ban" && settings.NotifyBan) send(ntfy, "Your turn to ban.");
-      if (type == "pick" && settings.NotifyPick) send(ntfy, "Your turn to pick.");
-    }
+  if (!session) return;
+  for (const auto& action : league::myActions(*session)) {
+    // The same rule as the rest of champion select: the ten bans are marked
+    // in progress during planning, before anyone may ban.
+    if (!league::isRunning(action, *session)) continue;
+    const std::string type = text(action, "type");
+    // Marked handled even with the switch off, so turning it on mid-turn brings no alert.
+    if (!alerted_.insert(type + "-" + std::to_string(toInt(action, "id"))).second) continue;
+    if (type == "ban" && settings.NotifyBan) send(ntfy, "Your turn to ban.");
+    if (type == "pick" && settings.NotifyPick) send(ntfy, "Your turn to pick.");
   }
 }
 

@@ -9,18 +9,18 @@
 
 #include "alerts/alert_senders.h"
 #include "alerts/ntfy.h"
-#include "client/lcu.h"
+#include "league/api.h"
 
 class NotifyLoop {
  public:
   // One pass. A failed phase reading forgets the previous phase, so a ready
   // check still open afterwards alerts again. Never throws.
-  void notifyPass(client::LeagueApi& league, const Ntfy& ntfy, const std::atomic<bool>& autoAcceptOn);
+  void notifyPass(league::Api& league, const Ntfy& ntfy, const std::atomic<bool>& autoAcceptOn);
 
   AlertSenders& senders() { return senders_; }
 
  private:
-  void alertTurns(client::LeagueApi& league, const Ntfy& ntfy, const settingsT& settings);
+  void alertTurns(league::Api& league, const Ntfy& ntfy, const settingsT& settings);
   void send(const Ntfy& ntfy, const char* message);
 
   // Owned by the loop's thread alone.

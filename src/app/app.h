@@ -1,10 +1,13 @@
 #pragma once
-// The process state that main owns: configuration, the PIN guard, the
-// League client link, and the parts that handlers and background loops share.
+// The process state: configuration, the PIN guard, the links to the League
+// client and the web, the parts that handlers and background loops share,
+// and the request handler over all of it. Built one way, by its constructor,
+// so nothing in it is ever missing; main, tests, benchmarks and fuzz targets
+// all build it so.
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "alerts/notify_loop.h"
@@ -14,12 +17,12 @@
 #include "champselect/armed_record.h"
 #include "champselect/catalogue.h"
 #include "client/fetch_json.h"
-#include "client/lcu.h"
+#include "client/http_client.h"
 #include "host/config.h"
 #include "host/pin.h"
 #include "host/router.h"
+#include "league/api.h"
 #include "runes/catalogue.h"
-#include "support/data_dir.h"
 
 // How often each background loop works. Each sleeps `first` before its first pass.
 struct LoopPeriods {
@@ -31,21 +34,50 @@ struct LoopPeriods {
   ms updateEvery{6 * 3600 * 1000};
 };
 
-struct App {
-  // The clock of the armed note's lifetime; tests move it by hand.
-  explicit App(champselect::ArmedRecord::Clock clock = [] { return std::chrono::steady_clock::now(); })
-      : armed(std::move(clock)) {}
-
-  Config config;
-  LoopPeriods periods;
-  std::unique_ptr<PinGuard> pins;
-  std::shared_ptr<client::LeagueApi> league;
+// How the program reaches the outside world.
+struct Links {
+  std::shared_ptr<league::Api> league;
+  // JSON documents from the web: the static-data CDN, the version manifest.
   std::shared_ptr<client::WebJson> web;
-  // The champion catalogue always uses the public CDN; tests point it elsewhere.
-  std::string championCdnURL = defaultDdragonURL;
+  // The transport alerts go out on.
+  std::shared_ptr<client::HttpClient> alerts;
 
-  // The app icon's PNG bytes, drawn once before the server starts.
-  std::string appIcon;
+  // The real ones: the League client that discovery finds (or the mock base
+  // URL), and the web with fresh connections for each call.
+  static Links real(const Config& config);
+};
+
+struct AppOptions {
+  LoopPeriods periods;
+  // The clock of the armed note's lifetime; tests move it by hand.
+  champselect::ArmedRecord::Clock clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+class App {
+ public:
+  // Throws std::invalid_argument when `pins`, a link or the data folder
+  // setting is missing.
+  App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions options = {});
+  // The program as it starts: configuration from the environment, the PIN
+  // of the data folder, the real links.
+  static std::unique_ptr<App> fromEnvironment();
+
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Tests may change a setting between requests; the program never does.
+  Config config;
+  const LoopPeriods periods;
+
+  PinGuard& pins() const { return *pins_; }
+  league::Api& league() const { return *links_.league; }
+  client::WebJson& web() const { return *links_.web; }
+  Ntfy ntfy() { return Ntfy(links_.alerts, config.ntfyURL, settings); }
+  // The app icon's PNG bytes, drawn once, when first asked for.
+  const std::string& appIcon() const;
+
+  // Every request of the server: pages, the PIN check and the API routes.
+  RequestHandler handler() const { return router_.handler(); }
 
   // Off at every start; never saved.
   std::atomic<bool> autoAcceptOn{false};
@@ -53,21 +85,23 @@ struct App {
   champselect::ChampionCatalogue catalogue;
   runes::RuneCatalogue runeCatalogue;
   UpdateChecker update;
-
-  // The alert settings in the data folder; tests give it a folder of their own.
-  std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(dataDir);
-  // Alerts go out through the web's transport, a fresh connection each.
-  std::shared_ptr<client::HttpClient> alertHttp = client::makeWebHttpClient();
+  // The alert settings in the data folder.
+  SettingsStore settings;
   // Declared after the settings: its senders, which read them, are waited for first.
   NotifyLoop notifyLoop;
 
-  Ntfy ntfy() { return Ntfy(alertHttp, config.ntfyURL, *settings); }
+ private:
+  std::unique_ptr<PinGuard> pins_;
+  Links links_;
+  mutable std::once_flag iconDrawn_;
+  mutable std::string appIcon_;
+  // Last: its routes reach into everything above.
+  Router router_;
 };
 
 // The whole API route table, each route wired to its handler.
 Routes apiRoutes(App& app);
 
-// The pages served without a PIN. `topic` gives the alert topic each time
-// the connect page is built, so a renewed topic shows on the next reload.
-Pages appPages(const App& app, std::function<std::string()> topic);
-
+// The pages served without a PIN. The connect page is built afresh for each
+// request, so a renewed alert topic or a new LAN address shows on reload.
+Pages appPages(App& app);

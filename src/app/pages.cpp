@@ -4,13 +4,13 @@
 #include "host/network.h"
 #include "host/phone_app.h"
 
-Pages appPages(const App& app, std::function<std::string()> topic) {
+Pages appPages(App& app) {
   Pages pages;
   pages.app = [] { return std::string(appPage()); };
-  pages.icon = [&app] { return app.appIcon; };
-  pages.connect = [&app, topic = std::move(topic)] {
+  pages.icon = [&app] { return app.appIcon(); };
+  pages.connect = [&app] {
     // Read afresh each time: the network may have changed since start.
-    return connectPage(lanIP(), app.config.listenPort, app.pins->serverPin(), topic());
+    return connectPage(lanIP(), app.config.listenPort, app.pins().serverPin(), app.settings.getSettings().NtfyTopic);
   };
   return pages;
 }

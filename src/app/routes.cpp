@@ -1,11 +1,11 @@
 #include "alerts/notify_api.h"
 #include "app/app.h"
+#include "app/state.h"
 #include "champselect/armed_lockin.h"
 #include "champselect/catalogue.h"
 #include "champselect/pick_ban.h"
 #include "champselect/ready_check.h"
 #include "champselect/spells_skins.h"
-#include "champselect/state.h"
 #include "runes/catalogue.h"
 #include "runes/custom.h"
 #include "runes/pages.h"
@@ -16,60 +16,60 @@ using namespace runes;
 
 namespace {
 RuneDataSource runeDataOf(App& app) {
-  return [&app] { return app.runeCatalogue.runeData(*app.league, *app.web, app.config.ddragonURL); };
+  return [&app] { return app.runeCatalogue.runeData(app.league(), app.web(), app.config.ddragonURL); };
 }
 }  // namespace
 
 Routes apiRoutes(App& app) {
   Routes routes;
-  routes.get["/api/state"] = [&app](const Fields&) -> Answer {
-    return apiState(*app.league, app.autoAcceptOn, app.armed, app.update);
+  routes.get["/api/state"] = [&app](const Fields&) {
+    return apiState(app.league(), app.autoAcceptOn, app.armed, app.update);
   };
-  routes.get["/api/skins"] = [&app](const Fields&) -> Answer { return apiSkins(*app.league); };
-  routes.get["/api/notify"] = [&app](const Fields&) -> Answer { return apiNotifyGet(app.ntfy()); };
+  routes.get["/api/skins"] = [&app](const Fields&) { return apiSkins(app.league()); };
+  routes.get["/api/notify"] = [&app](const Fields&) { return apiNotifyGet(app.ntfy()); };
   routes.get["/api/champions"] = [&app](const Fields&) {
-    return apiChampions(app.catalogue, *app.league, *app.web, app.championCdnURL);
+    return apiChampions(app.catalogue, app.league(), app.web(), app.config.championCdnURL);
   };
-  routes.get["/api/runes"] = [&app](const Fields&) -> Answer { return apiRunes(*app.league); };
+  routes.get["/api/runes"] = [&app](const Fields&) { return apiRunes(app.league()); };
   routes.get["/api/runes/styles"] = [&app](const Fields&) {
-    return apiRuneStyles(app.runeCatalogue, *app.league, *app.web, app.config.ddragonURL);
+    return apiRuneStyles(app.runeCatalogue, app.league(), app.web(), app.config.ddragonURL);
   };
-  routes.get["/api/runes/current"] = [&app](const Fields&) -> Answer { return apiRuneCurrent(*app.league); };
+  routes.get["/api/runes/current"] = [&app](const Fields&) { return apiRuneCurrent(app.league()); };
 
-  routes.post["/api/auto"] = [&app](const Fields& f) -> Answer {
+  routes.post["/api/auto"] = [&app](const Fields& f) {
     return apiAuto(app.autoAcceptOn, optionalFlag(f, "enabled"));
   };
-  routes.post["/api/skin"] = [&app](const Fields& f) -> Answer {
-    return apiSkin(*app.league, requiredNumber(f, "skinId"));
+  routes.post["/api/skin"] = [&app](const Fields& f) {
+    return apiSkin(app.league(), requiredNumber(f, "skinId"));
   };
-  routes.post["/api/accept"] = [&app](const Fields&) -> Answer { return apiAccept(*app.league); };
-  routes.post["/api/notify"] = [&app](const Fields& f) -> Answer { return apiNotifySet(app.ntfy(), f); };
-  routes.post["/api/spells"] = [&app](const Fields& f) -> Answer {
+  routes.post["/api/accept"] = [&app](const Fields&) { return apiAccept(app.league()); };
+  routes.post["/api/notify"] = [&app](const Fields& f) { return apiNotifySet(app.ntfy(), f); };
+  routes.post["/api/spells"] = [&app](const Fields& f) {
     auto spell1 = requiredNumber(f, "spell1Id");
     auto spell2 = requiredNumber(f, "spell2Id");
-    return apiSpells(*app.league, spell1, spell2);
+    return apiSpells(app.league(), spell1, spell2);
   };
-  routes.post["/api/champion"] = [&app](const Fields& f) -> Answer {
+  routes.post["/api/champion"] = [&app](const Fields& f) {
     auto championId = requiredNumber(f, "championId");
-    return apiChampion(*app.league, championId, optionalFlag(f, "lock"));
+    return apiChampion(app.league(), championId, optionalFlag(f, "lock"));
   };
-  routes.post["/api/notify/test"] = [&app](const Fields&) -> Answer { return apiNotifyTest(app.ntfy()); };
-  routes.post["/api/champion/arm"] = [&app](const Fields& f) -> Answer {
-    return apiArm(*app.league, app.armed, requiredNumber(f, "championId"));
+  routes.post["/api/notify/test"] = [&app](const Fields&) { return apiNotifyTest(app.ntfy()); };
+  routes.post["/api/champion/arm"] = [&app](const Fields& f) {
+    return apiArm(app.league(), app.armed, requiredNumber(f, "championId"));
   };
-  routes.post["/api/notify/reset"] = [&app](const Fields&) -> Answer { return apiNotifyReset(app.ntfy()); };
-  routes.post["/api/champion/disarm"] = [&app](const Fields&) -> Answer { return apiDisarm(app.armed); };
-  routes.post["/api/runes/custom"] = [&app](const Fields& f) -> Answer {
+  routes.post["/api/notify/reset"] = [&app](const Fields&) { return apiNotifyReset(app.ntfy()); };
+  routes.post["/api/champion/disarm"] = [&app](const Fields&) { return apiDisarm(app.armed); };
+  routes.post["/api/runes/custom"] = [&app](const Fields& f) {
     auto primary = requiredNumber(f, "primary");
     auto sub = requiredNumber(f, "sub");
     auto perks = numberList(f, "perks");
-    return apiRuneCustom(*app.league, runeDataOf(app), primary, sub, perks, optionalNumber(f, "replaceId"));
+    return apiRuneCustom(app.league(), runeDataOf(app), primary, sub, perks, optionalNumber(f, "replaceId"));
   };
-  routes.post["/api/runes/select"] = [&app](const Fields& f) -> Answer {
-    return apiRuneSelect(*app.league, requiredNumber(f, "pageId"));
+  routes.post["/api/runes/select"] = [&app](const Fields& f) {
+    return apiRuneSelect(app.league(), requiredNumber(f, "pageId"));
   };
-  routes.post["/api/runes/recommended"] = [&app](const Fields& f) -> Answer {
-    return apiRuneRecommended(*app.league, runeDataOf(app), optionalNumber(f, "replaceId"));
+  routes.post["/api/runes/recommended"] = [&app](const Fields& f) {
+    return apiRuneRecommended(app.league(), runeDataOf(app), optionalNumber(f, "replaceId"));
   };
   return routes;
 }

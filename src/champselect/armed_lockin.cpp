@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "champselect/lcu_paths.h"
 #include "champselect/pick_ban.h"
-#include "champselect/session.h"
+#include "league/session.h"
 #include "support/errors.h"
 #include "support/json_read.h"
 
@@ -12,22 +11,22 @@ namespace champselect {
 using namespace json_read;
 using nlohmann::json;
 
-json apiArm(client::LeagueApi& league, ArmedRecord& armed, std::int64_t championId) {
+Answer apiArm(league::Api& league, ArmedRecord& armed, std::int64_t championId) {
   // One read: the action hovered now is the action armed.
   const auto turn = readPlayerTurn(league);
-  if (isRunning(turn.action, turn.session)) return championOnTurn(league, turn, championId, true);
+  if (league::isRunning(turn.action, turn.session)) return championOnTurn(league, turn, championId, true);
 
   championOnTurn(league, turn, championId, false);
   armed.arm(toInt(turn.action, "id"), championId);
-  return {{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}};
+  return {{"armed", true}, {"message", "Will lock in when your turn starts."}, {"ok", true}};
 }
 
-json apiDisarm(ArmedRecord& armed) {
+Answer apiDisarm(ArmedRecord& armed) {
   armed.disarm();
-  return {{"ok", true}, {"armed", false}, {"message", "Cancelled."}};
+  return {{"armed", false}, {"message", "Cancelled."}, {"ok", true}};
 }
 
-void armPass(client::LeagueApi& league, ArmedRecord& armed) {
+void armPass(league::Api& league, ArmedRecord& armed) {
   const auto armedCopy = armed.copy();
   if (!armedCopy.active) return;
   std::optional<PlayerTurn> turn;

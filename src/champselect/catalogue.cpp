@@ -4,10 +4,12 @@
 #include <charconv>
 #include <optional>
 
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
 #include "champselect/lower_case.h"
 #include "support/json_read.h"
 #include "support/text.h"
+
+namespace paths = league::paths;
 
 namespace champselect {
 using namespace json_read;
@@ -65,8 +67,8 @@ std::optional<std::pair<std::string, std::vector<champ>>> fromCdn(client::WebJso
 }
 
 // The client's own champion list, without pictures; none when it cannot be read.
-std::optional<std::vector<champ>> fromClient(client::LeagueApi& league) {
-  client::LcuReply reply;
+std::optional<std::vector<champ>> fromClient(league::Api& league) {
+  league::Reply reply;
   try {
     reply = league.lcu("GET", paths::championSummary);
   } catch (const std::exception&) {
@@ -86,7 +88,7 @@ std::optional<std::vector<champ>> fromClient(client::LeagueApi& league) {
 ChampionCatalogue::ChampionCatalogue(Clock clock)
     : clock_(std::move(clock)), cache_{"", std::make_shared<const std::vector<champ>>()} {}
 
-ChampionCatalogue::Listing ChampionCatalogue::loadChamps(client::LeagueApi& league, client::WebJson& web,
+ChampionCatalogue::Listing ChampionCatalogue::loadChamps(league::Api& league, client::WebJson& web,
                                                          const std::string& cdnBase) {
   std::lock_guard lock(champMu);
   if (!cache_.champions->empty() && clock_() - built_ < keptFor) return cache_;
@@ -106,7 +108,7 @@ ChampionCatalogue::Listing ChampionCatalogue::loadChamps(client::LeagueApi& leag
   return cache_;
 }
 
-Answer apiChampions(ChampionCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
+Answer apiChampions(ChampionCatalogue& catalogue, league::Api& league, client::WebJson& web,
                     const std::string& cdnBase) {
   auto listing = catalogue.loadChamps(league, web, cdnBase);
   // The members in sorted order, like every other answer built from a map.

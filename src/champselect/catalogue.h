@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/fetch_json.h"
-#include "client/lcu.h"
+#include "league/api.h"
 #include "support/answer.h"
 
 namespace champselect {
@@ -48,7 +48,7 @@ class ChampionCatalogue {
   // The cached list while it is fresh; else a new one from the CDN at
   // `cdnBase`, else from the client; else whatever was cached last, however
   // old, or an empty list. Never fails. Concurrent callers wait for one build.
-  Listing loadChamps(client::LeagueApi& league, client::WebJson& web, const std::string& cdnBase);
+  Listing loadChamps(league::Api& league, client::WebJson& web, const std::string& cdnBase);
 
  private:
   Clock clock_;
@@ -58,7 +58,7 @@ class ChampionCatalogue {
 };
 
 // GET "/api/champions": {"champions", "spells", "ver"}.
-Answer apiChampions(ChampionCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
+Answer apiChampions(ChampionCatalogue& catalogue, league::Api& league, client::WebJson& web,
                     const std::string& cdnBase);
 
 }  // namespace champselect

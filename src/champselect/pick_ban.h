@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "client/lcu.h"
+#include "league/api.h"
+#include "support/answer.h"
 
 namespace champselect {
 
@@ -16,15 +17,15 @@ struct PlayerTurn {
 // Reads the session and finds the player's action. Refusals are ApiError 400
 // "You are not in champion select." and "There is no pick or ban for you
 // right now."; an unreachable client throws LeagueNotRunning.
-PlayerTurn readPlayerTurn(client::LeagueApi& league);
+PlayerTurn readPlayerTurn(league::Api& league);
 
 // POST "/api/champion": hovers the champion on the player's current action,
 // read afresh from the client, and with `lock` completes it when the turn is
 // running. Answers {"ok", "locked", "message"}; refusals are ApiError 400.
-nlohmann::json apiChampion(client::LeagueApi& league, std::int64_t championId, bool lock);
+Answer apiChampion(league::Api& league, std::int64_t championId, bool lock);
 
 // apiChampion on a turn the caller has already read.
-nlohmann::json championOnTurn(client::LeagueApi& league, const PlayerTurn& turn, std::int64_t championId, bool lock);
+Answer championOnTurn(league::Api& league, const PlayerTurn& turn, std::int64_t championId, bool lock);
 
 enum class LockIn { locked, notRunning, refused };
 
@@ -32,6 +33,6 @@ enum class LockIn { locked, notRunning, refused };
 // session again and without a hover first (the completing PATCH carries the
 // champion): notRunning, with no call, when the turn has not started;
 // refused when the client took neither lock-in request.
-LockIn lockIn(client::LeagueApi& league, const PlayerTurn& turn, std::int64_t championId);
+LockIn lockIn(league::Api& league, const PlayerTurn& turn, std::int64_t championId);
 
 }  // namespace champselect

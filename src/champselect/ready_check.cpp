@@ -1,29 +1,32 @@
 #include "champselect/ready_check.h"
 
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
+#include "league/resources.h"
 #include "support/errors.h"
 #include "support/json_read.h"
+
+namespace paths = league::paths;
 
 namespace champselect {
 using namespace json_read;
 using nlohmann::json;
 
-json apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled) {
+Answer apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled) {
   autoAcceptOn.exchange(enabled);
-  return {{"ok", true}, {"autoAccept", autoAcceptOn.load()}};
+  return {{"autoAccept", autoAcceptOn.load()}, {"ok", true}};
 }
 
-json apiAccept(client::LeagueApi& league) {
+Answer apiAccept(league::Api& league) {
   auto reply = league.lcu("POST", paths::readyCheckAccept);
   if (reply.status >= 300) throw ApiError("There is no match waiting to be accepted.");
   return {{"ok", true}};
 }
 
-void autoAcceptPass(client::LeagueApi& league, const std::atomic<bool>& autoAcceptOn) {
+void autoAcceptPass(league::Api& league, const std::atomic<bool>& autoAcceptOn) {
   if (!autoAcceptOn.load()) return;
-  auto reply = league.lcu("GET", paths::readyCheck);
-  if (reply.status != 200) return;
-  const auto& check = asObject(reply.value);
+  auto reading = league::readReadyCheck(league);
+  if (!reading) return;
+  const auto& check = asObject(*reading);
   if (text(check, "state") != "InProgress") return;
   // An answer the player already gave on the PC is left alone.
   const auto& response = member(check, "playerResponse");

@@ -4,19 +4,20 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 
-#include "client/lcu.h"
+#include "league/api.h"
+#include "support/answer.h"
 
 namespace champselect {
 
 // POST "/api/auto": stores the switch and answers {"ok", "autoAccept"} as read back.
-nlohmann::json apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled);
+Answer apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled);
 
 // POST "/api/accept": accepts the open ready check; 400 when none waits.
-nlohmann::json apiAccept(client::LeagueApi& league);
+Answer apiAccept(league::Api& league);
 
 // One pass of the auto-accept loop: while the switch is on, accepts a ready
 // check that is in progress and that the player has not answered. Throws
 // what the client link throws.
-void autoAcceptPass(client::LeagueApi& league, const std::atomic<bool>& autoAcceptOn);
+void autoAcceptPass(league::Api& league, const std::atomic<bool>& autoAcceptOn);
 
 }  // namespace champselect

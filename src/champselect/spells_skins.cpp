@@ -4,9 +4,13 @@
 #include <utility>
 
 #include "champselect/catalogue.h"
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
+#include "league/resources.h"
+#include "league/session.h"
 #include "support/errors.h"
 #include "support/json_read.h"
+
+namespace paths = league::paths;
 
 namespace champselect {
 using namespace json_read;
@@ -22,15 +26,12 @@ bool knownSpell(std::int64_t id) {
 
 // The two spells the player holds now, read from the session; none outside
 // champion select or when the player is not in their own team's list.
-std::optional<std::pair<std::int64_t, std::int64_t>> heldSpells(client::LeagueApi& league) {
-  auto session = league.lcu("GET", paths::session);
-  if (session.status != 200 || !session.value.is_object()) return std::nullopt;
-  if (!session.value.contains("localPlayerCellId")) return std::nullopt;
-  const auto localCell = toInt(session.value, "localPlayerCellId");
-  for (const auto& member : listAt(session.value, "myTeam")) {
-    if (toInt(member, "cellId") == localCell) return std::pair{toInt(member, "spell1Id"), toInt(member, "spell2Id")};
-  }
-  return std::nullopt;
+std::optional<std::pair<std::int64_t, std::int64_t>> heldSpells(league::Api& league) {
+  auto session = league::readSession(league);
+  if (!session || !league::hasLocalPlayer(*session)) return std::nullopt;
+  const json* seat = league::mySeat(*session);
+  if (!seat) return std::nullopt;
+  return std::pair{toInt(*seat, "spell1Id"), toInt(*seat, "spell2Id")};
 }
 
 // "unlocked", when the entry carries it, decides over the ownership record.
@@ -41,7 +42,7 @@ bool owned(const json& entry) {
 }
 }  // namespace
 
-json apiSpells(client::LeagueApi& league, std::int64_t spell1, std::int64_t spell2) {
+Answer apiSpells(league::Api& league, std::int64_t spell1, std::int64_t spell2) {
   const ApiError refused("Pick two different summoner spells.");
   if (spell1 == spell2) throw refused;
   if (!knownSpell(spell1) || !knownSpell(spell2)) {
@@ -58,7 +59,7 @@ json apiSpells(client::LeagueApi& league, std::int64_t spell1, std::int64_t spel
   return {{"ok", true}};
 }
 
-json apiSkins(client::LeagueApi& league) {
+Answer apiSkins(league::Api& league) {
   auto reply = league.lcu("GET", paths::skinCarousel);
   json skins = json::array();
   if (reply.status == 200) {
@@ -72,7 +73,7 @@ json apiSkins(client::LeagueApi& league) {
   return {{"skins", std::move(skins)}};
 }
 
-json apiSkin(client::LeagueApi& league, std::int64_t skinId) {
+Answer apiSkin(league::Api& league, std::int64_t skinId) {
   if (league.lcu("PATCH", paths::mySelection, json{{"selectedSkinId", skinId}}).status >= 300) {
     throw ApiError("Could not change the skin.");
   }

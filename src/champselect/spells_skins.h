@@ -3,16 +3,17 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "client/lcu.h"
+#include "league/api.h"
+#include "support/answer.h"
 
 namespace champselect {
 
 // POST "/api/spells": two different spells, each of the spell table or the
 // one the player holds in that slot now.
-nlohmann::json apiSpells(client::LeagueApi& league, std::int64_t spell1, std::int64_t spell2);
+Answer apiSpells(league::Api& league, std::int64_t spell1, std::int64_t spell2);
 // GET "/api/skins": the owned skins of the carousel, {"skins": [{"id", "name"}]}.
-nlohmann::json apiSkins(client::LeagueApi& league);
+Answer apiSkins(league::Api& league);
 // POST "/api/skin".
-nlohmann::json apiSkin(client::LeagueApi& league, std::int64_t skinId);
+Answer apiSkin(league::Api& league, std::int64_t skinId);
 
 }  // namespace champselect

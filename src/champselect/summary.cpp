@@ -6,9 +6,11 @@
 #include <set>
 #include <vector>
 
-#include "champselect/lcu_paths.h"
-#include "champselect/session.h"
+#include "league/paths.h"
+#include "league/session.h"
 #include "support/json_read.h"
+
+namespace paths = league::paths;
 
 namespace champselect {
 using namespace json_read;
@@ -33,7 +35,7 @@ json meRecord(const json& member) {
 
 // The champions the client allows for the action, as it lists them; null
 // when they cannot be read.
-json allowedChampions(client::LeagueApi& league, const std::string& type) {
+json allowedChampions(league::Api& league, const std::string& type) {
   try {
     auto reply = league.lcu("GET", type == "ban" ? paths::bannable : paths::pickable);
     if (reply.status == 200 && reply.value.is_array()) return reply.value;
@@ -43,51 +45,34 @@ json allowedChampions(client::LeagueApi& league, const std::string& type) {
   return nullptr;
 }
 
-class Sides {
- public:
-  explicit Sides(const json& myTeam) {
-    for (const auto& member : myTeam) allies_.insert(toInt(member, "cellId"));
-  }
-  // "isAllyAction", when the action carries it at all, overrides the seat.
-  bool isAlly(const json& action) const {
-    if (asObject(action).contains("isAllyAction")) return flag(action, "isAllyAction");
-    return allies_.contains(toInt(action, "actorCellId"));
-  }
-
- private:
-  std::set<std::int64_t> allies_;
-};
-
 void addBan(std::vector<std::int64_t>& bans, std::int64_t championId) {
   if (championId > 0 && std::find(bans.begin(), bans.end(), championId) == bans.end()) bans.push_back(championId);
 }
 
 }  // namespace
 
-json summarizeSession(const json& session, client::LeagueApi& league, const ArmedRecord& armed) {
+json summarizeSession(const json& session, league::Api& league, const ArmedRecord& armed) {
   const auto localCell = toInt(session, "localPlayerCellId");
   const auto& myTeam = listAt(session, "myTeam");
   const auto& groups = listAt(session, "actions");
 
-  json me = json::object();
   json team = json::array();
-  for (const auto& member : myTeam) {
-    team.push_back(teamEntry(member, localCell));
-    if (toInt(member, "cellId") == localCell) me = meRecord(member);
-  }
+  for (const auto& member : myTeam) team.push_back(teamEntry(member, localCell));
+  const json* seat = league::mySeat(session);
+  json me = seat ? meRecord(*seat) : json::object();
 
   json actionRecord = nullptr;
   json available = nullptr;
-  if (auto action = myAction(session)) {
+  if (auto action = league::myAction(session)) {
     auto type = text(*action, "type");
     actionRecord = {{"id", toInt(*action, "id")},
                     {"type", type},
                     {"championId", toInt(*action, "championId")},
-                    {"isInProgress", isRunning(*action, session)}};
+                    {"isInProgress", league::isRunning(*action, session)}};
     available = allowedChampions(league, type);
   }
 
-  Sides sides(myTeam);
+  league::Sides sides(session);
   std::map<std::int64_t, std::int64_t> enemyChampion;  // by cell, ascending
   for (const auto& member : listAt(session, "theirTeam")) {
     auto& champion = enemyChampion.try_emplace(toInt(member, "cellId"), 0).first->second;
@@ -114,7 +99,7 @@ json summarizeSession(const json& session, client::LeagueApi& league, const Arme
   std::vector<std::int64_t> allBans = myBans;
   allBans.insert(allBans.end(), theirBans.begin(), theirBans.end());
 
-  const auto& timer = objectAt(session, "timer");
+  const auto timer = league::timerOf(session);
   json summary = json::object();
   summary["me"] = std::move(me);
   summary["team"] = std::move(team);
@@ -125,9 +110,7 @@ json summarizeSession(const json& session, client::LeagueApi& league, const Arme
   summary["myBans"] = json(myBans);
   summary["theirBans"] = json(theirBans);
   summary["bans"] = json(allBans);
-  summary["timer"] = {{"phase", text(timer, "phase")},
-                      {"msLeft", toInt(timer, "adjustedTimeLeftInPhase")},
-                      {"totalMs", toInt(timer, "totalTimeInPhase")}};
+  summary["timer"] = {{"phase", timer.phase}, {"msLeft", timer.msLeft}, {"totalMs", timer.totalMs}};
   return summary;
 }
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "champselect/armed_record.h"
-#include "client/lcu.h"
+#include "league/api.h"
 
 namespace champselect {
 
@@ -13,6 +13,6 @@ namespace champselect {
 // malformed parts read as zero values. Asks the client for the allowed
 // champions only while the player has a pick or ban pending; when that read
 // fails, "available" is null.
-nlohmann::json summarizeSession(const nlohmann::json& session, client::LeagueApi& league, const ArmedRecord& armed);
+nlohmann::json summarizeSession(const nlohmann::json& session, league::Api& league, const ArmedRecord& armed);
 
 }  // namespace champselect

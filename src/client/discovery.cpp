@@ -6,9 +6,10 @@
 
 namespace client {
 
-DiscoverySources platformSources() {
+DiscoverySources platformSources(std::function<std::string()> leagueFolder) {
+  if (!leagueFolder) leagueFolder = [] { return std::string(); };
   return DiscoverySources{
-      .envVar = platform::envVar,
+      .leagueFolder = std::move(leagueFolder),
       .installFolders = platform::leagueInstallFolders,
       .readFile = platform::readFile,
       .clientCommandLines = platform::leagueClientCommandLines,
@@ -63,7 +64,7 @@ std::optional<Credentials> parseCommandLines(const std::string& text) {
 
 std::optional<Credentials> fromLockfile(const DiscoverySources& sources) {
   std::vector<std::string> folders;
-  if (std::string custom = sources.envVar("LOL_PATH"); !custom.empty()) folders.push_back(custom);
+  if (std::string custom = sources.leagueFolder(); !custom.empty()) folders.push_back(custom);
   for (auto& folder : sources.installFolders()) folders.push_back(std::move(folder));
   for (const auto& folder : folders) {
     auto content = sources.readFile(platform::joinPath(folder, "lockfile"));

@@ -23,13 +23,15 @@ struct Credentials {
 // Where discovery looks. The real ones read the file system, the process
 // table and the steady clock; tests put fakes in their place.
 struct DiscoverySources {
-  std::function<std::string(const char* name)> envVar;
+  // The LOL_PATH setting, asked on every lookup; empty when unset.
+  std::function<std::string()> leagueFolder;
   std::function<std::vector<std::string>()> installFolders;
   std::function<std::optional<std::string>(const std::string& path)> readFile;
   std::function<std::optional<std::string>()> clientCommandLines;
   std::function<std::chrono::steady_clock::time_point()> now;
 };
-DiscoverySources platformSources();
+// The real sources; `leagueFolder` gives the LOL_PATH setting (none when empty).
+DiscoverySources platformSources(std::function<std::string()> leagueFolder);
 
 // Fields 3 and 4 of a trimmed lockfile that has at least five ":" fields.
 std::optional<Credentials> parseLockfile(std::string_view content);
@@ -38,7 +40,7 @@ std::optional<Credentials> parseLockfile(std::string_view content);
 std::optional<Credentials> parseCommandLines(const std::string& text);
 
 // The lockfile of the first candidate folder that has a usable one:
-// LOL_PATH (read on every call), then the default install folders.
+// the LOL_PATH setting (asked on every call), then the default install folders.
 std::optional<Credentials> fromLockfile(const DiscoverySources& sources);
 // The running client's command line.
 std::optional<Credentials> fromProcess(const DiscoverySources& sources);
@@ -56,7 +58,7 @@ class Discovery {
  public:
   // A non-empty `mockURL` switches discovery off: every lookup answers that
   // base URL with a placeholder password, without locking or caching.
-  explicit Discovery(std::string mockURL, DiscoverySources sources = platformSources());
+  Discovery(std::string mockURL, DiscoverySources sources);
 
   // The cached connection, or a fresh discovery when none is cached and the
   // previous attempt started at least 3 seconds ago; nothing otherwise.

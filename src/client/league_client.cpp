@@ -57,8 +57,9 @@ nlohmann::json WebJsonClient::fetchJSON(const std::string& url) {
   return value;
 }
 
-std::shared_ptr<LeagueApi> makeLeagueClient(const std::string& mockURL) {
-  return std::make_shared<LeagueClient>(std::make_shared<Discovery>(mockURL), makeLeagueHttpClient());
+std::shared_ptr<LeagueApi> makeLeagueClient(const std::string& mockURL, std::function<std::string()> leagueFolder) {
+  auto discovery = std::make_shared<Discovery>(mockURL, platformSources(std::move(leagueFolder)));
+  return std::make_shared<LeagueClient>(std::move(discovery), makeLeagueHttpClient());
 }
 
 std::shared_ptr<WebJson> makeWebJson() { return std::make_shared<WebJsonClient>(makeWebHttpClient()); }

@@ -1,6 +1,7 @@
 #pragma once
 // The League client link as the rest of the program gets it.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +51,10 @@ class WebJsonClient final : public WebJson {
   std::shared_ptr<HttpClient> http_;
 };
 
-// The process's League client link: discovery of the real client, or the
-// fixed base URL `mockURL` when it is not empty.
-std::shared_ptr<LeagueApi> makeLeagueClient(const std::string& mockURL);
+// The process's League client link: discovery of the real client (looking
+// first in the folder `leagueFolder` names, when it names one), or the fixed
+// base URL `mockURL` when it is not empty.
+std::shared_ptr<LeagueApi> makeLeagueClient(const std::string& mockURL, std::function<std::string()> leagueFolder);
 std::shared_ptr<WebJson> makeWebJson();
 
 }  // namespace client

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 
 void openBrowser(const Config& config, const std::string& url) {
-  if (!config.mockURL.empty() || !platform::envVar("PKW_NO_BROWSER").empty()) return;
+  if (!config.browserWanted()) return;
   std::thread([url] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     platform::openUrl(url);

@@ -20,7 +20,11 @@ Response writeJSON(int status, const Answer& value) {
 }
 
 Response writeBytes(int status, std::string contentType, std::string bytes) {
-  return Response{status, std::move(contentType), std::move(bytes)};
+  Response response;
+  response.status = status;
+  response.contentType = std::move(contentType);
+  response.body = std::move(bytes);
+  return response;
 }
 
 Response run(const std::function<Answer()>& handler) {

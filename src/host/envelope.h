@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/http_types.h"
+#include "http/types.h"
 #include "support/answer.h"
 
 Response writeJSON(int status, const Answer& value);

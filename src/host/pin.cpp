@@ -2,14 +2,9 @@
 
 #include "host/envelope.h"
 #include "host/network.h"
+#include "platform/data_folder.h"
 #include "platform/platform.h"
-#include "support/data_dir.h"
 #include "support/text.h"
-
-namespace {
-// The PIN unlocks the API, so its file is readable by its owner only.
-constexpr unsigned pinFileMode = 0600;
-}  // namespace
 
 std::string newPin() {
   std::string pin;
@@ -22,14 +17,14 @@ std::string newPin() {
   return pin;
 }
 
-std::string loadPin() {
-  std::string path = platform::joinPath(dataDir(), "pin.txt");
+std::string loadPin(const std::string& dataFolder) {
+  std::string path = platform::joinPath(dataFolder, "pin.txt");
   if (auto content = platform::readFile(path)) {
     std::string pin(trimmed(*content));
     if (!pin.empty()) return pin;
   }
   std::string pin = newPin();
-  platform::replaceFile(path, pin, pinFileMode);
+  platform::replaceFile(path, pin, platform::pinFileMode);
   return pin;
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "host/guess_budget.h"
-#include "host/http_types.h"
+#include "http/types.h"
 
 // One client's wrong PINs since its last correct PIN or lock-out.
 struct failRec {
@@ -27,9 +27,9 @@ struct PinCheck {
 // Six random decimal digits from the system's cryptographic source.
 std::string newPin();
 
-// The trimmed content of pin.txt in the data folder, or a new random PIN
+// The trimmed content of pin.txt in `dataFolder`, or a new random PIN
 // written there (replaced whole, so a crash never leaves it empty).
-std::string loadPin();
+std::string loadPin(const std::string& dataFolder);
 
 class PinGuard {
  public:

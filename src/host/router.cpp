@@ -25,28 +25,35 @@ bool isLoopback(const Request& request) { return isLoopbackAddress(request.remot
 Router::Router(Routes routes, Pages pages, PinGuard& pins)
     : routes_(std::move(routes)), pages_(std::move(pages)), pins_(pins) {}
 
-Response Router::operator()(const Request& request) const {
-  const std::string& path = request.path;
-  if (path == "/" && request.method == "GET" && pages_.app) {
+std::optional<Response> Router::fromHead(const Request& head) const {
+  const std::string& path = head.path;
+  if (path == "/" && head.method == "GET" && pages_.app) {
     return writeBytes(200, "text/html; charset=utf-8", pages_.app());
   }
   if (path == "/icon.png" && pages_.icon) return writeBytes(200, "image/png", pages_.icon());
   if (path == "/connect" && pages_.connect) {
-    if (!isLoopback(request) || fromThisPcByName(request)) {
+    if (!isLoopback(head) || fromThisPcByName(head)) {
       return writeBytes(403, "text/plain", "Open this page on the PC that is running Pickwire.");
     }
     return writeBytes(200, "text/html; charset=utf-8", pages_.connect());
   }
   if (!path.starts_with("/api/")) return notFound();
   // Before the PIN check, so a refused request never counts as a wrong PIN.
-  if (fromThisPcByName(request)) return writeJSON(403, Answer{{"error", "Forbidden"}});
+  if (fromThisPcByName(head)) return writeJSON(403, Answer{{"error", "Forbidden"}});
 
   Response refusal;
-  if (!authed(pins_, request, refusal)) return refusal;
+  if (!authed(pins_, head, refusal)) return refusal;
 
-  if (request.method == "GET") return dispatch(routes_.get, path, Fields::object());
-  // The body is read only here, after the PIN check: a client without the PIN
-  // never makes the server wait for a body or hold one.
-  if (request.method == "POST") return dispatch(routes_.post, path, readFields(request.readBody()));
+  if (head.method == "GET") return dispatch(routes_.get, path, Fields::object());
+  if (head.method == "POST") return std::nullopt;
   return writeJSON(405, Answer{{"error", "Method not allowed"}});
+}
+
+Response Router::withBody(const Request& request) const {
+  return dispatch(routes_.post, request.path, readFields(request.body));
+}
+
+RequestHandler Router::handler() const {
+  return {[this](const Request& head) { return fromHead(head); },
+          [this](const Request& request) { return withBody(request); }};
 }

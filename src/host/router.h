@@ -7,8 +7,8 @@
 
 #include "host/envelope.h"
 #include "host/fields.h"
-#include "host/http_types.h"
 #include "host/pin.h"
+#include "http/types.h"
 
 // An API route: takes the request's fields (empty for GET) and returns the answer or throws.
 using RouteHandler = std::function<Answer(const Fields&)>;
@@ -28,9 +28,17 @@ struct Pages {
 class Router {
  public:
   Router(Routes routes, Pages pages, PinGuard& pins);
-  // Reads an API POST body only once the PIN check has passed; lets
-  // BodyUnreadable through, since such a request gets no answer.
-  Response operator()(const Request& request) const;
+
+  // Everything but an API POST that passed the PIN check is answered from
+  // the head: pages, refusals (Host, PIN, method) and GET routes. Nothing
+  // means the request's body is wanted: a client without the PIN never makes
+  // the server wait for a body or hold one.
+  std::optional<Response> fromHead(const Request& head) const;
+  // An admitted API POST, its body read.
+  Response withBody(const Request& request) const;
+
+  // Both steps, for the server.
+  RequestHandler handler() const;
 
  private:
   Routes routes_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
 #include "support/errors.h"
 #include "support/json_read.h"
+
+namespace paths = league::paths;
 
 namespace runes {
 using namespace json_read;
@@ -199,17 +201,17 @@ std::shared_ptr<const IconMap> RuneCatalogue::runeIcons(client::WebJson& web, co
   return iconCache_;
 }
 
-std::shared_ptr<const runeDataT> RuneCatalogue::runeData(client::LeagueApi& league, client::WebJson& web,
+std::shared_ptr<const runeDataT> RuneCatalogue::runeData(league::Api& league, client::WebJson& web,
                                                          const std::string& ddragonURL) {
   std::lock_guard lock(runeMu);
   if (runeCache_ && clock_() - runeBuilt_ < keptFor) return runeCache_;
 
-  auto styles = league.lcu("GET", paths::styles);
+  auto styles = league.lcu("GET", paths::runeStyles);
   if (styles.status != 200 || !styles.value.is_array()) throw ApiError("Could not read the rune list from League.");
 
   json perks;
   try {
-    auto reply = league.lcu("GET", paths::perks);
+    auto reply = league.lcu("GET", paths::runePerks);
     if (reply.status == 200 && reply.value.is_array()) perks = std::move(reply.value);
   } catch (const std::exception&) {
     // Without the perk list, names fall back to the ids.
@@ -223,7 +225,7 @@ std::shared_ptr<const runeDataT> RuneCatalogue::runeData(client::LeagueApi& leag
   return data;
 }
 
-Answer apiRuneStyles(RuneCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
+Answer apiRuneStyles(RuneCatalogue& catalogue, league::Api& league, client::WebJson& web,
                      const std::string& ddragonURL) {
   return *catalogue.runeData(league, web, ddragonURL);
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "client/fetch_json.h"
-#include "client/lcu.h"
+#include "league/api.h"
 #include "support/answer.h"
 
 namespace runes {
@@ -97,7 +97,7 @@ class RuneCatalogue {
   // time. Throws what the client call throws, or ApiError "Could not read
   // the rune list from League." / "League returned no rune trees." (400);
   // a failed build leaves the last catalogue in place.
-  std::shared_ptr<const runeDataT> runeData(client::LeagueApi& league, client::WebJson& web,
+  std::shared_ptr<const runeDataT> runeData(league::Api& league, client::WebJson& web,
                                             const std::string& ddragonURL);
 
   // The icon map: the nine shard icons always, and every tree and rune the
@@ -122,7 +122,7 @@ class RuneCatalogue {
 using RuneDataSource = std::function<std::shared_ptr<const runeDataT>()>;
 
 // GET "/api/runes/styles": the catalogue as {"styles", "shards"}.
-Answer apiRuneStyles(RuneCatalogue& catalogue, client::LeagueApi& league, client::WebJson& web,
+Answer apiRuneStyles(RuneCatalogue& catalogue, league::Api& league, client::WebJson& web,
                      const std::string& ddragonURL);
 
 }  // namespace runes

@@ -54,12 +54,12 @@ void checkCustomPage(const runeDataT& catalogue, std::int64_t primary, std::int6
   }
 }
 
-nlohmann::json apiRuneCustom(client::LeagueApi& league, const RuneDataSource& runeData, std::int64_t primary,
+Answer apiRuneCustom(league::Api& league, const RuneDataSource& runeData, std::int64_t primary,
                              std::int64_t sub, const std::vector<std::int64_t>& perks, std::int64_t replaceId) {
   auto catalogue = runeData();
   checkCustomPage(*catalogue, primary, sub, perks);
   writeRunePage(league, primary, sub, perks, replaceId);
-  return {{"ok", true}, {"message", "Custom runes applied."}};
+  return {{"message", "Custom runes applied."}, {"ok", true}};
 }
 
 }  // namespace runes

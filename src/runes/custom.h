@@ -5,8 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "client/lcu.h"
+#include "league/api.h"
 #include "runes/catalogue.h"
+#include "support/answer.h"
 
 namespace runes {
 
@@ -18,7 +19,7 @@ void checkCustomPage(const runeDataT& catalogue, std::int64_t primary, std::int6
 
 // POST "/api/runes/custom": {"ok": true, "message": "Custom runes applied."}.
 // Nothing is written unless every check passes.
-nlohmann::json apiRuneCustom(client::LeagueApi& league, const RuneDataSource& runeData, std::int64_t primary,
+Answer apiRuneCustom(league::Api& league, const RuneDataSource& runeData, std::int64_t primary,
                              std::int64_t sub, const std::vector<std::int64_t>& perks, std::int64_t replaceId);
 
 }  // namespace runes

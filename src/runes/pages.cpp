@@ -1,8 +1,10 @@
 #include "runes/pages.h"
 
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
 #include "support/errors.h"
 #include "support/json_read.h"
+
+namespace paths = league::paths;
 
 namespace runes {
 using namespace json_read;
@@ -26,27 +28,27 @@ json runePageViews(const json& pages) {
   return views;
 }
 
-json apiRunes(client::LeagueApi& league) {
-  auto reply = league.lcu("GET", paths::pages);
+Answer apiRunes(league::Api& league) {
+  auto reply = league.lcu("GET", paths::runePages);
   if (reply.status != 200 || !reply.value.is_array()) throw ApiError("Could not read your rune pages.");
   return {{"pages", runePageViews(reply.value)}};
 }
 
-json apiRuneSelect(client::LeagueApi& league, std::int64_t pageId) {
-  if (league.lcu("PUT", paths::currentPage, json(pageId)).status >= 300) {
+Answer apiRuneSelect(league::Api& league, std::int64_t pageId) {
+  if (league.lcu("PUT", paths::currentRunePage, json(pageId)).status >= 300) {
     throw ApiError("Could not switch to that rune page.");
   }
   return {{"ok", true}};
 }
 
-json apiRuneCurrent(client::LeagueApi& league) {
-  auto reply = league.lcu("GET", paths::currentPage);
+Answer apiRuneCurrent(league::Api& league) {
+  auto reply = league.lcu("GET", paths::currentRunePage);
   if (reply.status != 200 || !reply.value.is_object()) throw ApiError("Could not read your active rune page.");
   const auto& page = reply.value;
   const auto& perks = member(page, "selectedPerkIds");
-  return {{"primary", member(page, "primaryStyleId")},
-          {"sub", member(page, "subStyleId")},
-          {"perks", perks.is_array() ? perks : json::array()}};
+  return {{"perks", perks.is_array() ? perks : json::array()},
+          {"primary", member(page, "primaryStyleId")},
+          {"sub", member(page, "subStyleId")}};
 }
 
 }  // namespace runes

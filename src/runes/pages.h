@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "client/lcu.h"
+#include "league/api.h"
+#include "support/answer.h"
 
 namespace runes {
 
@@ -16,10 +17,10 @@ bool isFixedPage(const nlohmann::json& page);
 nlohmann::json runePageViews(const nlohmann::json& pages);
 
 // GET "/api/runes": {"pages": [views]}.
-nlohmann::json apiRunes(client::LeagueApi& league);
+Answer apiRunes(league::Api& league);
 // POST "/api/runes/select": {"ok": true}.
-nlohmann::json apiRuneSelect(client::LeagueApi& league, std::int64_t pageId);
+Answer apiRuneSelect(league::Api& league, std::int64_t pageId);
 // GET "/api/runes/current": {"primary", "sub", "perks"} of the active page.
-nlohmann::json apiRuneCurrent(client::LeagueApi& league);
+Answer apiRuneCurrent(league::Api& league);
 
 }  // namespace runes

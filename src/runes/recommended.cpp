@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
+#include "league/resources.h"
+#include "league/session.h"
 #include "runes/writer.h"
 #include "support/errors.h"
 #include "support/json_read.h"
 #include "support/text.h"
+
+namespace paths = league::paths;
 
 namespace runes {
 using namespace json_read;
@@ -102,21 +106,11 @@ RecommendedPage parseRecommended(const json& answer) {
 
 namespace {
 
-// The player's entry in the session's own team: the last with their cell.
-json localPlayer(const json& session) {
-  std::int64_t cell = toInt(session, "localPlayerCellId");
-  json player;
-  for (const auto& entry : listAt(session, "myTeam")) {
-    if (toInt(entry, "cellId") == cell) player = asObject(entry);
-  }
-  return player;
-}
-
 // Three shard ids for a page that has none: the active page's, else the
 // first of each catalogue row. Failures of either source are not reported.
-std::optional<std::vector<std::int64_t>> shardsFor(client::LeagueApi& league, const RuneDataSource& runeData) {
+std::optional<std::vector<std::int64_t>> shardsFor(league::Api& league, const RuneDataSource& runeData) {
   try {
-    auto reply = league.lcu("GET", paths::currentPage);
+    auto reply = league.lcu("GET", paths::currentRunePage);
     const auto& ids = listAt(reply.value, "selectedPerkIds");
     if (reply.status == 200 && reply.value.is_object() && ids.size() >= 9) {
       return std::vector<std::int64_t>{toInt(ids[6]), toInt(ids[7]), toInt(ids[8])};
@@ -136,10 +130,11 @@ std::optional<std::vector<std::int64_t>> shardsFor(client::LeagueApi& league, co
 
 }  // namespace
 
-json apiRuneRecommended(client::LeagueApi& league, const RuneDataSource& runeData, std::int64_t replaceId) {
-  auto session = league.lcu("GET", paths::champSelectSession);
-  if (session.status != 200 || !session.value.is_object()) throw ApiError("You are not in champion select.");
-  json player = localPlayer(session.value);
+Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, std::int64_t replaceId) {
+  auto session = league::readSession(league);
+  if (!session) throw ApiError("You are not in champion select.");
+  const json* seat = league::mySeat(*session);
+  const json& player = seat ? asObject(*seat) : asObject(nullptr);
   std::int64_t championId = toInt(player, "championId");
   if (championId == 0) championId = toInt(player, "championPickIntent");
   if (championId == 0) throw ApiError("Hover or lock a champion first.");
@@ -148,7 +143,7 @@ json apiRuneRecommended(client::LeagueApi& league, const RuneDataSource& runeDat
   int lastStatus = 0;
   std::string fieldNames;
   for (const auto& position : positionsToTry(text(player, "assignedPosition"))) {
-    auto reply = league.lcu("GET", paths::recommended(championId, position));
+    auto reply = league.lcu("GET", paths::recommendedRunes(championId, position));
     lastStatus = reply.status;
     if (reply.status != 200 || reply.value.is_null()) continue;
     page = parseRecommended(reply.value);
@@ -173,7 +168,7 @@ json apiRuneRecommended(client::LeagueApi& league, const RuneDataSource& runeDat
     if (auto shards = shardsFor(league, runeData)) page.perks.insert(page.perks.end(), shards->begin(), shards->end());
   }
   writeRunePage(league, page.primary, page.sub, page.perks, replaceId);
-  return {{"ok", true}, {"message", "Applied League's recommended runes."}};
+  return {{"message", "Applied League's recommended runes."}, {"ok", true}};
 }
 
 }  // namespace runes

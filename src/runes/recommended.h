@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "client/lcu.h"
+#include "league/api.h"
 #include "runes/catalogue.h"
+#include "support/answer.h"
 
 namespace runes {
 
@@ -42,6 +43,6 @@ std::int64_t idOf(const nlohmann::json& value);
 std::string keyList(const nlohmann::json& object);
 
 // POST "/api/runes/recommended": {"ok": true, "message": "Applied League's recommended runes."}.
-nlohmann::json apiRuneRecommended(client::LeagueApi& league, const RuneDataSource& runeData, std::int64_t replaceId);
+Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, std::int64_t replaceId);
 
 }  // namespace runes

@@ -4,10 +4,12 @@
 #include <optional>
 #include <set>
 
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
 #include "runes/pages.h"
 #include "support/errors.h"
 #include "support/json_read.h"
+
+namespace paths = league::paths;
 
 namespace runes {
 using namespace json_read;
@@ -20,7 +22,7 @@ struct PageList {
   std::vector<std::int64_t> own;  // the program's pages, in the client's order
 };
 
-PageList readPageList(const client::LcuReply& reply) {
+PageList readPageList(const league::Reply& reply) {
   PageList list;
   if (reply.status != 200 || !reply.value.is_array()) return list;
   for (const auto& page : reply.value) {
@@ -37,7 +39,7 @@ PageList readPageList(const client::LcuReply& reply) {
 }
 
 // A call whose result does not change what happens next.
-void ignoringFailure(client::LeagueApi& league, const std::string& method, const std::string& path,
+void ignoringFailure(league::Api& league, const std::string& method, const std::string& path,
                      const std::optional<json>& body = std::nullopt) {
   try {
     league.lcu(method, path, body);
@@ -45,16 +47,16 @@ void ignoringFailure(client::LeagueApi& league, const std::string& method, const
   }
 }
 
-void makeActive(client::LeagueApi& league, std::int64_t id) {
-  ignoringFailure(league, "PUT", paths::currentPage, json(id));
+void makeActive(league::Api& league, std::int64_t id) {
+  ignoringFailure(league, "PUT", paths::currentRunePage, json(id));
 }
 
 const char* notSaved = "League would not save the runes. Try again.";
 
-[[noreturn]] void askForPage(client::LeagueApi& league) {
+[[noreturn]] void askForPage(league::Api& league) {
   json pages;
   try {
-    auto reply = league.lcu("GET", paths::pages);
+    auto reply = league.lcu("GET", paths::runePages);
     if (reply.status == 200) pages = std::move(reply.value);
   } catch (const std::exception&) {
   }
@@ -64,9 +66,9 @@ const char* notSaved = "League would not save the runes. Try again.";
 
 }  // namespace
 
-void writeRunePage(client::LeagueApi& league, std::int64_t primary, std::int64_t sub,
+void writeRunePage(league::Api& league, std::int64_t primary, std::int64_t sub,
                    const std::vector<std::int64_t>& perks, std::int64_t replaceId) {
-  const PageList list = readPageList(league.lcu("GET", paths::pages));
+  const PageList list = readPageList(league.lcu("GET", paths::runePages));
   const json record = {
       {"name", pageName}, {"primaryStyleId", primary}, {"subStyleId", sub}, {"selectedPerkIds", perks}, {"current", true}};
 
@@ -77,7 +79,7 @@ void writeRunePage(client::LeagueApi& league, std::int64_t primary, std::int64_t
     target = list.own.front();
     ownTarget = true;
     for (auto extra = list.own.begin() + 1; extra != list.own.end(); ++extra) {
-      ignoringFailure(league, "DELETE", paths::page(*extra));
+      ignoringFailure(league, "DELETE", paths::runePage(*extra));
     }
   } else if (replaceId != 0) {
     if (!list.usable.contains(replaceId)) throw ApiError("That rune page no longer exists. Try again.");
@@ -85,17 +87,17 @@ void writeRunePage(client::LeagueApi& league, std::int64_t primary, std::int64_t
   }
 
   if (target) {
-    if (league.lcu("PUT", paths::page(*target), record).status < 300) {
+    if (league.lcu("PUT", paths::runePage(*target), record).status < 300) {
       makeActive(league, *target);
       return;
     }
     // The player only allowed their page to be overwritten: deleting it to
     // create one afresh could lose it to a create refused for the same reason.
     if (!ownTarget) throw ApiError(notSaved);
-    ignoringFailure(league, "DELETE", paths::page(*target));
+    ignoringFailure(league, "DELETE", paths::runePage(*target));
   }
 
-  auto created = league.lcu("POST", paths::pages, record);
+  auto created = league.lcu("POST", paths::runePages, record);
   if (created.status < 300) {
     // The record asks for "current" itself; the switch makes sure of it.
     if (created.value.is_object() && !member(created.value, "id").is_null()) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/lcu.h"
+#include "league/api.h"
 
 namespace runes {
 
@@ -21,7 +21,7 @@ inline constexpr const char* pageName = "Pickwire";
 // calls throw, ApiError 400 "That rune page no longer exists. Try again." or
 // "League would not save the runes. Try again.", or ApiError 409 with
 // "needsPage" and "pages" when every slot is taken.
-void writeRunePage(client::LeagueApi& league, std::int64_t primary, std::int64_t sub,
+void writeRunePage(league::Api& league, std::int64_t primary, std::int64_t sub,
                    const std::vector<std::int64_t>& perks, std::int64_t replaceId);
 
 }  // namespace runes

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "champselect/fake_league.h"
+#include "common/fake_league.h"
 #include "client/league_client.h"
 #include "common/sim_process.h"
 
@@ -32,8 +32,7 @@ class AlertLoop : public testing::Test {
   static void SetUpTestSuite() {
     sim = new SimProcess();
     sim->requireReady();
-    setenv("LOL_PATH", sim->folder().c_str(), 1);
-    league = client::makeLeagueClient("");
+    league = client::makeLeagueClient("", [folder = sim->folder()] { return folder; });
   }
   static void TearDownTestSuite() {
     league.reset();

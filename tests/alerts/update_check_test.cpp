@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/fake_web.h"
+#include "common/fake_web.h"
 #include "support/product.h"
 
 namespace {

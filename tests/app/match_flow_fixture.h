@@ -14,6 +14,7 @@
 #include "client/league_client.h"
 #include "common/sim_process.h"
 #include "pickwire_server.h"
+#include "test_app.h"
 
 // A loopback port where nothing listens.
 inline constexpr const char* unreachableURL = "http://127.0.0.1:1";
@@ -23,7 +24,7 @@ class MatchFlow : public testing::Test {
   using json = nlohmann::json;
 
   static inline SimProcess* sim = nullptr;
-  static inline TempDir* data = nullptr;
+  static inline TestApp* testApp = nullptr;
   static inline App* app = nullptr;
   static inline Loops* loops = nullptr;
   static inline PickwireServer* server = nullptr;
@@ -33,29 +34,27 @@ class MatchFlow : public testing::Test {
   static void SetUpTestSuite() {
     sim = new SimProcess();
     sim->requireReady();
-    setenv("LOL_PATH", sim->folder().c_str(), 1);
     clockShift = std::chrono::milliseconds(0);
-    app = new App([] { return std::chrono::steady_clock::now() + clockShift.load(); });
-    app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
-    app->league = client::makeLeagueClient("");
-    app->web = client::makeWebJson();
-    app->championCdnURL = unreachableURL;
-    app->config.versionURL = sim->webURL() + "/version.json";
-    // The alerts loop runs too: its settings and alerts stay with the test.
-    data = new TempDir();
-    app->settings = std::make_unique<SettingsStore>([] { return data->path(); });
-    app->config.ntfyURL = sim->webURL();
+    AppOptions options;
+    options.clock = [] { return std::chrono::steady_clock::now() + clockShift.load(); };
     // Quicker than the program's own periods, so tests wait less for a pass.
-    app->periods.autoAccept = std::chrono::milliseconds(100);
-    app->periods.armedLockIn = std::chrono::milliseconds(100);
+    options.periods.autoAccept = std::chrono::milliseconds(100);
+    options.periods.armedLockIn = std::chrono::milliseconds(100);
+    testApp = new TestApp(PickwireServer::pin, [](Config& config) {
+      config.leagueFolder = [folder = sim->folder()] { return folder; };
+      config.championCdnURL = unreachableURL;
+      config.versionURL = sim->webURL() + "/version.json";
+      // The alerts loop runs too: its settings and alerts stay with the test.
+      config.ntfyURL = sim->webURL();
+    }, options);
+    app = testApp->app.get();
     loops = new Loops(*app);
     server = new PickwireServer(*app);
   }
   static void TearDownTestSuite() {
     delete server;
     delete loops;
-    delete app;
-    delete data;
+    delete testApp;
     delete sim;
     server = nullptr;
     loops = nullptr;

@@ -10,6 +10,7 @@
 #include "client/league_client.h"
 #include "common/sim_process.h"
 #include "pickwire_server.h"
+#include "test_app.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,42 +22,41 @@ const char* unreachable = "Could not reach the notification server. Check the PC
 class Notify : public testing::Test {
  protected:
   static inline SimProcess* sim = nullptr;
-  static inline TempDir* data = nullptr;
+  static inline TestApp* testApp = nullptr;
+  static inline const TempDir* data = nullptr;
   static inline App* app = nullptr;
   static inline PickwireServer* server = nullptr;
 
   static void SetUpTestSuite() {
     sim = new SimProcess();
     sim->requireReady();
-    setenv("LOL_PATH", sim->folder().c_str(), 1);
-    data = new TempDir();
-    app = new App;
-    // Configured as the player would: the base URL with a trailing slash.
-    app->config = loadConfig([](const char* name) -> std::string {
-      return std::string(name) == "PKW_NTFY_URL" ? sim->webURL() + "/" : "";
-    });
-    app->config.versionURL = sim->webURL() + "/version.json";
-    app->settings = std::make_unique<SettingsStore>([] { return data->path(); });
-    app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
-    app->league = client::makeLeagueClient("");
-    app->web = client::makeWebJson();
-    app->periods.alerts = 50ms;
+    AppOptions options;
+    options.periods.alerts = 50ms;
+    testApp = new TestApp(PickwireServer::pin, [](Config& config) {
+      // Configured as the player would: the base URL with a trailing slash.
+      config.ntfyURL = loadConfig([](const char* name) -> std::string {
+                         return std::string(name) == "PKW_NTFY_URL" ? sim->webURL() + "/" : "";
+                       }).ntfyURL;
+      config.versionURL = sim->webURL() + "/version.json";
+      config.leagueFolder = [folder = sim->folder()] { return folder; };
+    }, options);
+    app = testApp->app.get();
+    data = &testApp->data;
     server = new PickwireServer(*app);
   }
   static void TearDownTestSuite() {
     delete server;
-    delete app;
-    delete data;
+    delete testApp;
     delete sim;
   }
   void SetUp() override {
     sim->control("POST", "/sim/reset");
     app->config.ntfyURL = sim->webURL();
-    app->settings->updateSettings([](settingsT& s) { s.NotifyMatch = s.NotifyBan = s.NotifyPick = true; });
+    app->settings.updateSettings([](settingsT& s) { s.NotifyMatch = s.NotifyBan = s.NotifyPick = true; });
   }
 
   std::string settingsFile() { return platform::readFile(data->file("settings.json")).value_or("<missing>"); }
-  std::string topic() { return app->settings->getSettings().NtfyTopic; }
+  std::string topic() { return app->settings.getSettings().NtfyTopic; }
   static std::string serverName() { return sim->webURL().substr(std::string("http://").size()); }
 };
 

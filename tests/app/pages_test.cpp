@@ -3,25 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "test_app.h"
 #include "host/icon.h"
 #include "host/network.h"
 
 namespace {
 
 TEST(AppPages, ConnectPageReadsTheTopicAgainOnEveryRequest) {
-  App app;
-  app.config.listenPort = "8765";
-  app.pins = std::make_unique<PinGuard>("042917");
-  app.appIcon = makeIcon(180);
-  std::string topic = "pickwire-first";
-  Pages pages = appPages(app, [&topic] { return topic; });
+  TestApp made("042917", [](Config& config) { config.listenPort = "8765"; });
+  App& app = *made.app;
+  app.settings.updateSettings([](settingsT& settings) { settings.NtfyTopic = "pickwire-first"; });
+  Pages pages = appPages(app);
 
   std::string first = pages.connect();
   EXPECT_NE(first.find("<code>pickwire-first</code>"), std::string::npos);
   EXPECT_NE(first.find("<code>http://" + lanIP() + ":8765</code>"), std::string::npos);
   EXPECT_NE(first.find("PIN: <code>042917</code>"), std::string::npos);
 
-  topic = "pickwire-renewed";
+  app.settings.updateSettings([](settingsT& settings) { settings.NtfyTopic = "pickwire-renewed"; });
   std::string reloaded = pages.connect();
   EXPECT_NE(reloaded.find("<code>pickwire-renewed</code>"), std::string::npos);
   EXPECT_EQ(reloaded.find("pickwire-first"), std::string::npos);

@@ -1,5 +1,5 @@
 #pragma once
-// The program's HTTP server with the whole API route table, on an ephemeral
+// The program's HTTP server with the App's whole handler, on an ephemeral
 // port, for integration tests and benchmarks. Header-only so benchmarks can use it.
 #include <memory>
 #include <string>
@@ -7,16 +7,13 @@
 
 #include "common/http_client.h"
 #include "app/app.h"
-#include "host/http_server.h"
+#include "http/server.h"
 
 class PickwireServer {
  public:
   static constexpr const char* pin = "123456";
 
-  explicit PickwireServer(App& app)
-      : router_(apiRoutes(app), Pages{}, *app.pins),
-        server_("0", [this](const Request& request) { return router_(request); }),
-        thread_([this] { server_.serve(); }) {}
+  explicit PickwireServer(App& app) : server_("0", app.handler()), thread_([this] { server_.serve(); }) {}
   ~PickwireServer() {
     server_.stop();
     thread_.join();
@@ -29,7 +26,6 @@ class PickwireServer {
   }
 
  private:
-  Router router_;
   HttpServer server_;
   std::thread thread_;
   TestHttp http_;

@@ -20,20 +20,21 @@ void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
 
 class RoutesWithoutClient : public testing::TestWithParam<RouteCase> {
  protected:
+  static inline TestApp* testApp = nullptr;
   static inline App* app = nullptr;
   static inline PickwireServer* server = nullptr;
 
   static void SetUpTestSuite() {
-    app = new App;
-    app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
-    app->league = client::makeLeagueClient(unreachableURL);
-    app->web = client::makeWebJson();
-    app->championCdnURL = unreachableURL;
+    testApp = new TestApp(PickwireServer::pin, [](Config& config) {
+      config.mockURL = unreachableURL;
+      config.championCdnURL = unreachableURL;
+    });
+    app = testApp->app.get();
     server = new PickwireServer(*app);
   }
   static void TearDownTestSuite() {
     delete server;
-    delete app;
+    delete testApp;
   }
 };
 

@@ -10,28 +10,30 @@
 #include "client/league_client.h"
 #include "common/sim_process.h"
 #include "pickwire_server.h"
+#include "test_app.h"
 
 class RunesFlow : public testing::Test {
  protected:
   using json = nlohmann::json;
 
   static inline SimProcess* sim = nullptr;
+  static inline TestApp* testApp = nullptr;
   static inline App* app = nullptr;
   static inline PickwireServer* server = nullptr;
 
   static void SetUpTestSuite() {
     sim = new SimProcess(std::vector<std::string>{"--password", client::Discovery::mockPassword});
     sim->requireReady();
-    app = new App;
-    app->pins = std::make_unique<PinGuard>(PickwireServer::pin);
-    app->league = client::makeLeagueClient(sim->lcuURL());
-    app->web = client::makeWebJson();
-    app->config.ddragonURL = sim->webURL();
+    testApp = new TestApp(PickwireServer::pin, [](Config& config) {
+      config.mockURL = sim->lcuURL();
+      config.ddragonURL = sim->webURL();
+    });
+    app = testApp->app.get();
     server = new PickwireServer(*app);
   }
   static void TearDownTestSuite() {
     delete server;
-    delete app;
+    delete testApp;
     delete sim;
     server = nullptr;
     app = nullptr;

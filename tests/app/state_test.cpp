@@ -74,11 +74,8 @@ TEST_F(MatchFlow, ChampSelectSummaryWithinFourCalls) {
 }
 
 TEST(StateOffline, ClientNotFound) {
-  App app;
-  app.pins = std::make_unique<PinGuard>(PickwireServer::pin);
-  app.league = client::makeLeagueClient(unreachableURL);
-  app.web = client::makeWebJson();
-  PickwireServer server(app);
+  TestApp made(PickwireServer::pin, [](Config& config) { config.mockURL = unreachableURL; });
+  PickwireServer server(*made.app);
   auto reply = server.get("/api/state");
   ASSERT_EQ(reply.status, 200);
   json answer = reply.json();
@@ -92,10 +89,10 @@ TEST(StateOffline, ClientNotFound) {
 
 TEST_F(MatchFlow, UpdateNoticeFromTheManifest) {
   sim->control("POST", "/sim/manifest", {{"version", "1.1.2"}});
-  app->update.updatePass(*app->web, app->config.versionURL);
+  app->update.updatePass(app->web(), app->config.versionURL);
   EXPECT_EQ(state()["update"], json({{"available", true}, {"version", "1.1.2"}, {"url", downloadURL}}));
   sim->control("POST", "/sim/manifest", {{"version", "1.0.9"}});
-  app->update.updatePass(*app->web, app->config.versionURL);
+  app->update.updatePass(app->web(), app->config.versionURL);
   EXPECT_EQ(state()["update"]["available"], false);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_league.h"
+#include "common/fake_league.h"
 
 namespace {
 using champselect::ArmedRecord;

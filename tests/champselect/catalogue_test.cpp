@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
 #include "champselect/lower_case.h"
 #include "common/real_capture.h"
-#include "fake_league.h"
-#include "fake_web.h"
+#include "common/fake_league.h"
+#include "common/fake_web.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace champselect;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/lcu_paths.h"
-#include "fake_league.h"
+#include "league/paths.h"
+#include "common/fake_league.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace champselect;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
 #include "common/real_capture.h"
-#include "fake_league.h"
+#include "common/fake_league.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace champselect;

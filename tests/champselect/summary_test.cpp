@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
 #include "common/real_capture.h"
-#include "fake_league.h"
+#include "common/fake_league.h"
 
 namespace {
 using champselect::ArmedRecord;
 using champselect::summarizeSession;
 using nlohmann::json;
 
-const std::string pickable = std::string("GET ") + champselect::paths::pickable;
-const std::string bannable = std::string("GET ") + champselect::paths::bannable;
+const std::string pickable = std::string("GET ") + league::paths::pickable;
+const std::string bannable = std::string("GET ") + league::paths::bannable;
 
 class Summary : public testing::Test {
  protected:

@@ -36,7 +36,7 @@ class FakeMachine {
 
   client::DiscoverySources sources() {
     return client::DiscoverySources{
-        .envVar = [this](const char* name) { return env.count(name) ? env.at(name) : std::string(); },
+        .leagueFolder = [this] { return env.count("LOL_PATH") ? env.at("LOL_PATH") : std::string(); },
         .installFolders = [this] { return std::vector<std::string>{folder("c"), folder("d"), folder("programfiles")}; },
         .readFile =
             [this](const std::string& path) {

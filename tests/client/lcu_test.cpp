@@ -29,7 +29,7 @@ struct FolderDiscovery {
 
   client::DiscoverySources sources() {
     return client::DiscoverySources{
-        .envVar = [this](const char* name) { return std::string(name) == "LOL_PATH" ? folder : std::string(); },
+        .leagueFolder = [this] { return folder; },
         .installFolders = [] { return std::vector<std::string>{}; },
         .readFile =
             [this](const std::string& path) {
@@ -301,7 +301,7 @@ TEST(Lcu, NoClientFoundMeansNotRunningWithoutARequest) {
 // anything from the one before would show it.
 TEST(Lcu, SendsOnlyItsOwnHeadersToAPlainHttpMockClient) {
   CaptureServer server("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-  auto league = client::makeLeagueClient(server.url());
+  auto league = client::makeLeagueClient(server.url(), {});
   struct Case {
     const char* method;
     const char* path;
@@ -344,7 +344,7 @@ TEST(Lcu, SendsOnlyItsOwnHeadersToAPlainHttpMockClient) {
 
 TEST(Lcu, ABodyCutShortByTheDeadlineKeepsTheStatusAndWhatArrived) {
   CaptureServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[1,", /*holdOpen=*/true);
-  LeagueClient league(std::make_shared<client::Discovery>(server.url()), client::makeLeagueHttpClient());
+  LeagueClient league(std::make_shared<client::Discovery>(server.url(), client::platformSources({})), client::makeLeagueHttpClient());
   client::RawReply reply = league.lcuRaw("GET", "/lol-perks/v1/pages", std::nullopt, 300ms);
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "[1,");

@@ -1,4 +1,4 @@
-#include "host/http_server.h"
+#include "http/server.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ class LiveServer : public testing::Test {
   }
 
   void SetUp() override {
-    server = std::make_unique<HttpServer>("0", [this](const Request& r) { return router(r); }, limits, startThread);
+    server = std::make_unique<HttpServer>("0", router.handler(), limits, startThread);
     base = "http://127.0.0.1:" + std::to_string(server->port());
     serving = std::thread([this] { server->serve(); });
   }

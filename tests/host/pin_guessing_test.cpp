@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "common/loopback_http.h"
-#include "host/http_server.h"
+#include "http/server.h"
 #include "host/router.h"
 
 namespace {
@@ -22,7 +22,7 @@ class PinGuessingLive : public testing::Test {
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::time_point{} + 1000h;
   PinGuard pins{"123456", [this] { return start + std::chrono::steady_clock::duration(elapsed.load()); }};
   Router router{stateRoute(), Pages{}, pins};
-  HttpServer server{"0", [this](const Request& r) { return router(r); }};
+  HttpServer server{"0", router.handler()};
   std::thread serving{[this] { server.serve(); }};
 
   static Routes stateRoute() {

@@ -7,6 +7,15 @@
 
 namespace {
 
+// Runs both steps as the server does: the body is read only when the head
+// step asks for it, and `bodyReads` counts those reads.
+Response answer(const Router& router, Request request, const std::string& body, int& bodyReads) {
+  if (auto fromHead = router.fromHead(request)) return *fromHead;
+  ++bodyReads;
+  request.body = body;
+  return router.withBody(request);
+}
+
 // A router with a small table of its own, called without sockets, so the
 // remote address can be any address.
 class RouterDispatch : public testing::Test {
@@ -45,12 +54,8 @@ class RouterDispatch : public testing::Test {
     request.path = target.substr(0, question);
     if (question != std::string::npos) request.query = target.substr(question + 1);
     if (!pin.empty()) request.headers["x-pin"] = pin;
-    request.bodyReader = [this, body] {
-      ++bodyReads;
-      return body;
-    };
     request.remoteAddress = from;
-    return router(request);
+    return answer(router, request, body, bodyReads);
   }
 };
 
@@ -207,11 +212,7 @@ TEST_F(RouterDispatch, BodyIsReadOnlyAfterThePinCheckAndOnlyForPost) {
     request.path = c.path;
     if (*c.pin) request.headers["x-pin"] = c.pin;
     request.remoteAddress = "192.168.1.30:50000";
-    request.bodyReader = [this] {
-      ++bodyReads;
-      return std::string("{}");
-    };
-    EXPECT_EQ(guarded(request).status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(answer(guarded, request, "{}", bodyReads).status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(bodyReads, c.reads) << c.method << " " << c.path;
   }
   // A locked-out client is refused with 429, its body unread too.
@@ -221,14 +222,13 @@ TEST_F(RouterDispatch, BodyIsReadOnlyAfterThePinCheckAndOnlyForPost) {
   EXPECT_EQ(bodyReads, 0);
 }
 
-TEST_F(RouterDispatch, BodyThatCannotBeReadReachesTheServerAndNoHandler) {
+TEST_F(RouterDispatch, AnAdmittedPostRunsNoHandlerBeforeItsBody) {
   Request request;
   request.method = "POST";
   request.path = "/api/accept";
   request.headers["x-pin"] = "123456";
   request.remoteAddress = "192.168.1.30:50000";
-  request.bodyReader = []() -> std::string { throw BodyUnreadable("timed out"); };
-  EXPECT_THROW(router(request), BodyUnreadable);
+  EXPECT_FALSE(router.fromHead(request).has_value());
   EXPECT_TRUE(calls.empty());
 }
 
@@ -245,7 +245,8 @@ TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {
   Router router{Routes{}, Pages{}, pins};
   for (const char* path : {"/", "/icon.png", "/connect"}) {
     Request request{"GET", path, "", {}, "127.0.0.1:1", {}};
-    Response response = router(request);
+    int reads = 0;
+    Response response = answer(router, request, "", reads);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_EQ(response.body, R"({"error":"Not found"})");
   }

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/fake_league.h"
-#include "champselect/fake_web.h"
+#include "common/fake_league.h"
+#include "common/fake_web.h"
 #include "common/real_capture.h"
-#include "runes/lcu_paths.h"
+#include "league/paths.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace runes;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-const std::string stylesCall = std::string("GET ") + paths::styles;
-const std::string perksCall = std::string("GET ") + paths::perks;
+const std::string stylesCall = std::string("GET ") + paths::runeStyles;
+const std::string perksCall = std::string("GET ") + paths::runePerks;
 
 json slot(const char* type, std::vector<json> perks) { return {{"type", type}, {"perks", perks}}; }
 json ordinary(std::vector<json> perks) { return slot("kMixedRegularSplashable", std::move(perks)); }

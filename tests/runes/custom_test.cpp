@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/fake_league.h"
-#include "runes/lcu_paths.h"
+#include "common/fake_league.h"
+#include "league/paths.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace runes;
@@ -86,8 +88,8 @@ class CustomRunes : public testing::Test {
   RuneDataSource source = [] { return std::make_shared<const runeDataT>(catalogue); };
 
   void SetUp() override {
-    league.reply(std::string("GET ") + paths::pages, 200, json::array());
-    league.reply(std::string("POST ") + paths::pages, 200, {{"id", 77}});
+    league.reply(std::string("GET ") + paths::runePages, 200, json::array());
+    league.reply(std::string("POST ") + paths::runePages, 200, {{"id", 77}});
   }
 };
 
@@ -97,7 +99,7 @@ TEST_F(CustomRunes, WritesThePageAsReceived) {
             json({{"ok", true}, {"message", "Custom runes applied."}}));
   auto writes = league.writes();
   ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0].key(), std::string("POST ") + paths::pages);
+  EXPECT_EQ(writes[0].key(), std::string("POST ") + paths::runePages);
   EXPECT_EQ((*writes[0].body)["selectedPerkIds"], json(perks));
   EXPECT_EQ((*writes[0].body)["primaryStyleId"], 8000);
   EXPECT_EQ((*writes[0].body)["subStyleId"], 8100);

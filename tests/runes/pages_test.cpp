@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/fake_league.h"
-#include "runes/lcu_paths.h"
+#include "common/fake_league.h"
+#include "league/paths.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace runes;
@@ -54,8 +56,8 @@ TEST(RunePageViews, ListsThePagesThePlayerMayUse) {
 class PageHandlers : public testing::Test {
  protected:
   FakeLeague league;
-  const std::string pagesCall = std::string("GET ") + paths::pages;
-  const std::string currentCall = std::string("GET ") + paths::currentPage;
+  const std::string pagesCall = std::string("GET ") + paths::runePages;
+  const std::string currentCall = std::string("GET ") + paths::currentRunePage;
 };
 
 TEST_F(PageHandlers, ListsPagesOrSaysItCannot) {
@@ -72,7 +74,7 @@ TEST_F(PageHandlers, ListsPagesOrSaysItCannot) {
 }
 
 TEST_F(PageHandlers, SelectSendsTheIdAsABareNumber) {
-  const std::string put = std::string("PUT ") + paths::currentPage;
+  const std::string put = std::string("PUT ") + paths::currentRunePage;
   for (int status : {200, 201, 204, 299}) {
     league.reply(put, status);
     EXPECT_EQ(apiRuneSelect(league, 12), json({{"ok", true}})) << status;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/fake_league.h"
-#include "runes/lcu_paths.h"
+#include "common/fake_league.h"
+#include "league/paths.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace runes;
@@ -108,20 +110,20 @@ class Recommended : public testing::Test {
     ++catalogueReads;
     return catalogue;
   };
-  const std::string sessionCall = std::string("GET ") + paths::champSelectSession;
-  const std::string currentCall = std::string("GET ") + paths::currentPage;
+  const std::string sessionCall = std::string("GET ") + paths::session;
+  const std::string currentCall = std::string("GET ") + paths::currentRunePage;
 
   void SetUp() override {
     player({{"cellId", 2}, {"championId", 157}, {"assignedPosition", "top"}});
-    league.reply(std::string("GET ") + paths::pages, 200, json::array());
-    league.reply(std::string("POST ") + paths::pages, 200, {{"id", 5}});
+    league.reply(std::string("GET ") + paths::runePages, 200, json::array());
+    league.reply(std::string("POST ") + paths::runePages, 200, {{"id", 5}});
   }
   void player(json me) {
     league.reply(sessionCall, 200,
                  {{"localPlayerCellId", 2}, {"myTeam", {{{"cellId", 1}, {"championId", 99}}, std::move(me)}}});
   }
   std::string recommendedCall(std::int64_t champion, const std::string& position) {
-    return "GET " + paths::recommended(champion, position);
+    return "GET " + paths::recommendedRunes(champion, position);
   }
   std::string apply(std::int64_t replaceId = 0) {
     return refusal([&] { apiRuneRecommended(league, source, replaceId); });
@@ -294,7 +296,7 @@ TEST_F(Recommended, OtherLengthsAreWrittenAsTheyAre) {
 
 TEST_F(Recommended, TheWritersAnswerComesBackUnchanged) {
   league.reply(recommendedCall(157, "top"), 200, plainPage(nine));
-  league.reply(std::string("POST ") + paths::pages, 400);
+  league.reply(std::string("POST ") + paths::runePages, 400);
   try {
     apiRuneRecommended(league, source, 0);
     FAIL() << "no error";

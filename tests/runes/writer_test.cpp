@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "champselect/fake_league.h"
-#include "runes/lcu_paths.h"
+#include "common/fake_league.h"
+#include "league/paths.h"
 
 namespace {
 using namespace runes;

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
   auto league = client::makeLeagueHttpClient();
   auto web = client::makeWebHttpClient();
-  auto link = client::makeLeagueClient("");
+  auto link = client::makeLeagueClient("", [] { return platform::envVar("LOL_PATH"); });
   for (const json& step : plan.value("steps", json::array())) {
     auto start = Clock::now();
     std::string kind = step.value("client", "league");

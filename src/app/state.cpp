@@ -1,16 +1,18 @@
-#include "champselect/state.h"
+#include "app/state.h"
 
 #include <functional>
 #include <future>
 #include <optional>
 
 #include "champselect/catalogue.h"
-#include "champselect/lcu_paths.h"
+#include "league/paths.h"
+#include "league/resources.h"
 #include "champselect/summary.h"
 #include "support/product.h"
 #include "support/json_read.h"
 
-namespace champselect {
+namespace paths = league::paths;
+
 using namespace json_read;
 using nlohmann::json;
 
@@ -24,7 +26,7 @@ json readyCheckRecord(const json& check) {
 
 // The queue's description, or its game mode when the description is empty;
 // nothing when the client does not tell.
-std::optional<std::string> readGameMode(client::LeagueApi& league) {
+std::optional<std::string> readGameMode(league::Api& league) {
   try {
     auto gameflow = league.lcu("GET", paths::gameflowSession);
     if (gameflow.status != 200) return std::nullopt;
@@ -38,32 +40,34 @@ std::optional<std::string> readGameMode(client::LeagueApi& league) {
 
 }  // namespace
 
-json apiState(client::LeagueApi& league, const std::atomic<bool>& autoAcceptOn, const ArmedRecord& armed,
-              const UpdateChecker& update) {
-  json answer = {{"connected", false},         {"phase", "Offline"}, {"autoAccept", autoAcceptOn.load()},
-                 {"spells", spellTable()},     {"version", appVersion}, {"update", update.updateView()}};
-  client::LcuReply phaseReply;
+Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, const champselect::ArmedRecord& armed,
+                const UpdateChecker& update) {
+  json answer = {{"connected", false},
+                 {"phase", "Offline"},
+                 {"autoAccept", autoAcceptOn.load()},
+                 {"spells", champselect::spellTable()},
+                 {"version", appVersion},
+                 {"update", update.updateView()}};
+  league::Phase reading;
   try {
-    phaseReply = league.lcu("GET", paths::gameflowPhase);
+    reading = league::readPhase(league);
   } catch (const std::exception&) {
     return answer;
   }
   // Any status counts: an error answer of the client is not a phase, so it reads "None".
-  const std::string phase = phaseReply.value.is_string() ? phaseReply.value.get<std::string>() : "None";
+  const std::string phase = reading.name.value_or("None");
   answer["connected"] = true;
   answer["phase"] = phase;
 
   try {
     if (phase == "ReadyCheck") {
-      auto check = league.lcu("GET", paths::readyCheck);
-      if (check.status == 200) answer["readyCheck"] = readyCheckRecord(check.value);
+      if (auto check = league::readReadyCheck(league)) answer["readyCheck"] = readyCheckRecord(*check);
     } else if (phase == "ChampSelect") {
       // The mode's call runs beside the session and its allowed-champions
       // call, so the poll waits only for the slower of the two.
       auto mode = std::async(std::launch::async, readGameMode, std::ref(league));
-      auto session = league.lcu("GET", paths::session);
-      if (session.status == 200 && session.value.is_object()) {
-        json summary = summarizeSession(session.value, league, armed);
+      if (auto session = league::readSession(league)) {
+        json summary = champselect::summarizeSession(*session, league, armed);
         if (auto text = mode.get()) summary["mode"] = *text;
         answer["champSelect"] = std::move(summary);
       }
@@ -73,5 +77,3 @@ json apiState(client::LeagueApi& league, const std::atomic<bool>& autoAcceptOn, 
   }
   return answer;
 }
-
-}  // namespace champselect

@@ -1,12 +1,14 @@
-#include "champselect/state.h"
+#include "app/state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "champselect/catalogue.h"
-#include "champselect/lcu_paths.h"
-#include "fake_league.h"
+#include "league/paths.h"
+#include "common/fake_league.h"
+
+namespace paths = league::paths;
 
 namespace {
 using namespace champselect;

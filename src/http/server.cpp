@@ -1,4 +1,4 @@
-#include "host/http_server.h"
+#include "http/server.h"
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -10,7 +10,7 @@
 #include <list>
 #include <mutex>
 
-#include "host/http_exchange.h"
+#include "http/exchange.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -45,7 +45,7 @@ std::string remoteText(const tcp::endpoint& endpoint) {
 
 class Connection {
  public:
-  Connection(const HttpServer::Handler& handler, const ServerLimits& limits, ConnectionTable& table)
+  Connection(const RequestHandler& handler, const ServerLimits& limits, ConnectionTable& table)
       : handler_(handler), limits_(limits), table_(table) {}
 
   // The socket to accept into, so that no socket is ever moved out of another.
@@ -112,7 +112,7 @@ class Connection {
   asio::io_context context_{1};
   beast::tcp_stream stream_{context_};
   beast::flat_buffer buffer_;
-  const HttpServer::Handler& handler_;
+  const RequestHandler& handler_;
   const ServerLimits& limits_;
   ConnectionTable& table_;
   ConnectionTable::Id id_ = 0;
@@ -128,7 +128,7 @@ struct Worker {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(Handler h, ServerLimits l, ThreadStarter starter)
+  Impl(RequestHandler h, ServerLimits l, ThreadStarter starter)
       : handler(std::move(h)), limits(l), startThread(std::move(starter)), table(l.connections) {
     if (!startThread) startThread = [](std::function<void()> run) { return std::thread(std::move(run)); };
   }
@@ -136,7 +136,7 @@ struct HttpServer::Impl {
   // First, so it is destroyed after the acceptor.
   asio::io_context context;
   tcp::acceptor acceptor{context};
-  Handler handler;
+  RequestHandler handler;
   ServerLimits limits;
   ThreadStarter startThread;
   ConnectionTable table;
@@ -220,7 +220,7 @@ void HttpServer::Impl::joinFinished() {
   for (auto& worker : done) worker.thread.join();
 }
 
-HttpServer::HttpServer(const std::string& port, Handler handler, ServerLimits limits, ThreadStarter startThread)
+HttpServer::HttpServer(const std::string& port, RequestHandler handler, ServerLimits limits, ThreadStarter startThread)
     : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(startThread))) {
   unsigned short number = parsePort(port);
   auto& acceptor = impl_->acceptor;

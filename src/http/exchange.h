@@ -1,7 +1,7 @@
 #pragma once
 // One request and its answer on a connection: the headers read within their
-// limits, a plain Request for the handler with its body read only when asked
-// for, and the answer written. A template over the stream, so the server runs
+// limits, the handler's judgement of the head, the body read only when the
+// handler needs it, and the answer written. A template over the stream, so the server runs
 // it on its sockets and the fuzz target on bytes in memory. Only translation
 // units that speak Beast include this header.
 #include <boost/asio/write.hpp>
@@ -12,9 +12,11 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <string>
 
-#include "host/http_server.h"
+#include "http/limits.h"
+#include "http/types.h"
 #include "support/text.h"
 
 namespace http_exchange {
@@ -36,7 +38,7 @@ inline bool expectsContinue(const http::request_header<>& header) {
 template <class Stream, class Steps>
 class Exchange {
  public:
-  Exchange(Stream& stream, beast::flat_buffer& buffer, Steps& steps, const HttpServer::Handler& handler,
+  Exchange(Stream& stream, beast::flat_buffer& buffer, Steps& steps, const RequestHandler& handler,
            const ServerLimits& limits)
       : stream_(stream), buffer_(buffer), steps_(steps), handler_(handler), limits_(limits) {}
 
@@ -45,7 +47,7 @@ class Exchange {
   Next serveOne(const std::string& remote, const std::function<bool()>& stillWanted) {
     http::request_parser<http::buffer_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
-    // No parser limit: readBody keeps the first 1 MiB and never reads past it.
+    // No parser limit: readBody keeps the first maxBodyBytes and never reads past them.
     // (A "none" limit compares wrongly in this Beast version, so use the largest number.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.headerTimeout,
@@ -60,6 +62,28 @@ class Exchange {
     if (!stillWanted()) return Next::closeNow;
 
     const auto& header = parser.get();
+    Request request = requestOf(header, remote);
+    std::optional<Response> response = handler_.fromHead(request);
+    if (!response) {
+      auto body = readBody(parser);
+      // The body did not arrive whole in its time, or the peer went away:
+      // no answer, and the connection ends.
+      if (!body) return Next::closeNow;
+      request.body = std::move(*body);
+      response = handler_.withBody(request);
+    }
+    // A body left unread (the request was answered from its head, or the body
+    // is longer than the limit) ends the connection after the answer, and so
+    // does a streamed answer.
+    bool keepAlive = parser.is_done() && header.keep_alive() && !response->stream;
+    bool head = request.method == "HEAD";
+    bool written = response->stream ? writeStream(*response, head, header.version())
+                                    : write(*response, head, header.version(), keepAlive);
+    return written && keepAlive ? Next::serveAnother : Next::closeGracefully;
+  }
+
+ private:
+  static Request requestOf(const http::request_header<>& header, const std::string& remote) {
     Request request;
     request.method = std::string(header.method_string());
     std::string target(header.target());
@@ -68,35 +92,19 @@ class Exchange {
     if (question != std::string::npos) request.query = target.substr(question + 1);
     for (const auto& field : header) request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
     request.remoteAddress = remote;
-    std::optional<std::string> body;
-    request.bodyReader = [&] {
-      if (!body) body = readBody(parser);
-      return *body;
-    };
-
-    Response response;
-    try {
-      response = handler_(request);
-    } catch (const BodyUnreadable&) {
-      return Next::closeNow;
-    }
-    // A body left unread (the request was refused before it was wanted, or
-    // it is longer than the limit) ends the connection after the answer.
-    bool keepAlive = parser.is_done() && header.keep_alive();
-    bool written = write(response, request.method == "HEAD", header.version(), keepAlive);
-    return written && keepAlive ? Next::serveAnother : Next::closeGracefully;
+    return request;
   }
 
- private:
-  // Reads at most maxBodyBytes of the body, all of it within one deadline.
-  std::string readBody(http::request_parser<http::buffer_body>& parser) {
+  // Reads at most maxBodyBytes of the body, all of it within one deadline;
+  // nothing when it cannot be read whole.
+  std::optional<std::string> readBody(http::request_parser<http::buffer_body>& parser) {
     auto deadline = std::chrono::steady_clock::now() + limits_.bodyTimeout;
     std::string body;
     if (!parser.is_done() && expectsContinue(parser.get())) {
       static const std::string goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
       auto error =
           steps_.runStep(deadline, [&](auto done) { asio::async_write(stream_, asio::buffer(goAhead), done); });
-      if (error) throw BodyUnreadable(error.message());
+      if (error) return std::nullopt;
     }
     char chunk[16 * 1024];
     while (!parser.is_done()) {
@@ -107,17 +115,23 @@ class Exchange {
       auto error = steps_.runStep(deadline, [&](auto done) { http::async_read(stream_, buffer_, parser, done); });
       if (error == http::error::need_buffer) error = {};
       body.append(chunk, room - parser.get().body().size);
-      if (error) throw BodyUnreadable(error.message());
+      if (error) return std::nullopt;
     }
     return body;
   }
 
-  bool write(const Response& response, bool head, unsigned version, bool keepAlive) {
-    http::response<http::string_body> answer;
+  template <class Body>
+  static void setHeaders(http::response<Body>& answer, const Response& response, unsigned version) {
     answer.version(version);
     answer.result(static_cast<unsigned>(response.status));
     answer.set(http::field::content_type, response.contentType);
     answer.set(http::field::cache_control, "no-store");
+    for (const auto& [name, value] : response.headers) answer.insert(name, value);
+  }
+
+  bool write(const Response& response, bool head, unsigned version, bool keepAlive) {
+    http::response<http::string_body> answer;
+    setHeaders(answer, response, version);
     answer.keep_alive(keepAlive);
     answer.body() = response.body;
     answer.prepare_payload();
@@ -133,6 +147,35 @@ class Exchange {
     return !error;
   }
 
+  // A body that is written as it comes: in chunks to an HTTP/1.1 peer, up to
+  // the closing of the connection to an HTTP/1.0 one. The connection ends
+  // with it, so false always.
+  bool writeStream(const Response& response, bool head, unsigned version) {
+    const bool chunked = version >= 11;
+    http::response<http::empty_body> answer;
+    setHeaders(answer, response, version);
+    answer.keep_alive(false);
+    if (chunked) answer.chunked(true);
+    http::response_serializer<http::empty_body> serializer(answer);
+    auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
+                                [&](auto done) { http::async_write_header(stream_, serializer, done); });
+    if (error || head) return false;
+    bool open = true;
+    auto send = [&](auto buffers) {
+      open = !steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
+                             [&](auto done) { asio::async_write(stream_, buffers, done); });
+      return open;
+    };
+    response.stream([&](std::string_view piece) {
+      if (!open) return false;
+      if (piece.empty()) return true;  // an empty chunk would end the body
+      asio::const_buffer bytes(piece.data(), piece.size());
+      return chunked ? send(http::make_chunk(bytes)) : send(bytes);
+    });
+    if (open && chunked) send(http::make_chunk_last());
+    return false;
+  }
+
   void sendBadRequest() {
     static const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
                                     "Connection: close\r\nCache-Control: no-store\r\n\r\n400 Bad Request";
@@ -143,7 +186,7 @@ class Exchange {
   Stream& stream_;
   beast::flat_buffer& buffer_;
   Steps& steps_;
-  const HttpServer::Handler& handler_;
+  const RequestHandler& handler_;
   const ServerLimits& limits_;
 };
 

@@ -1,4 +1,3 @@
-#include "support/data_dir.h"
 #include "host/pin.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <fstream>
 
 #include "common/child_process.h"
+#include "host/config.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,11 +35,13 @@ class DataFolder : public testing::Test {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
+  // The data folder as the program finds it, from the environment of the moment.
+  static std::string folder() { return loadConfigFromEnvironment().dataFolder(); }
   static std::string read(const std::string& path) { return platform::readFile(path).value_or("<missing>"); }
 };
 
 TEST_F(DataFolder, FirstStartMakesASixDigitPinWithoutLineEnd) {
-  std::string pin = loadPin();
+  std::string pin = loadPin(folder());
   std::string file = temp.file("Pickwire/pin.txt");
   EXPECT_EQ(read(file), pin);
   ASSERT_EQ(pin.size(), 6u);
@@ -51,26 +53,26 @@ TEST_F(DataFolder, FirstStartMakesASixDigitPinWithoutLineEnd) {
 
 TEST_F(DataFolder, HomeIsTheBaseWithoutAppData) {
   unsetenv("APPDATA");
-  EXPECT_EQ(dataDir(), temp.path() + "/home/Pickwire");
+  EXPECT_EQ(folder(), temp.path() + "/home/Pickwire");
   EXPECT_TRUE(fs::is_directory(temp.path() + "/home/Pickwire"));
 }
 
 TEST_F(DataFolder, StoredPinIsTrimmedAndNotRewritten) {
   write(temp.file("Pickwire/pin.txt"), "  4821\n");
-  EXPECT_EQ(loadPin(), "4821");
+  EXPECT_EQ(loadPin(folder()), "4821");
   EXPECT_EQ(read(temp.file("Pickwire/pin.txt")), "  4821\n");
 }
 
 TEST_F(DataFolder, BlankPinFileIsReplaced) {
   write(temp.file("Pickwire/pin.txt"), " \n");
-  std::string pin = loadPin();
+  std::string pin = loadPin(folder());
   EXPECT_EQ(pin.size(), 6u);
   EXPECT_EQ(read(temp.file("Pickwire/pin.txt")), pin);
 }
 
 TEST_F(DataFolder, LegacyPinIsCopiedOnceByteForByteAndLeftInPlace) {
   write(temp.file("Benchcall/pin.txt"), "777111\r\n");
-  EXPECT_EQ(loadPin(), "777111");
+  EXPECT_EQ(loadPin(folder()), "777111");
   EXPECT_EQ(read(temp.file("Pickwire/pin.txt")), "777111\r\n");
   EXPECT_EQ(read(temp.file("Benchcall/pin.txt")), "777111\r\n");
 }
@@ -78,15 +80,15 @@ TEST_F(DataFolder, LegacyPinIsCopiedOnceByteForByteAndLeftInPlace) {
 TEST_F(DataFolder, LegacyPinIsIgnoredWhenTheNewFolderHasOne) {
   write(temp.file("Benchcall/pin.txt"), "111111");
   write(temp.file("Pickwire/pin.txt"), "222222");
-  EXPECT_EQ(loadPin(), "222222");
+  EXPECT_EQ(loadPin(folder()), "222222");
 }
 
 TEST_F(DataFolder, ConfiguredFolderIsCreatedAndTheLegacyFolderNotLookedAt) {
   write(temp.file("Benchcall/pin.txt"), "111111");
   std::string configured = temp.file("custom/deeper");
   setenv("PKW_DATA", configured.c_str(), 1);
-  EXPECT_EQ(dataDir(), configured);
-  std::string pin = loadPin();
+  EXPECT_EQ(folder(), configured);
+  std::string pin = loadPin(folder());
   EXPECT_NE(pin, "111111");
   EXPECT_EQ(read(configured + "/pin.txt"), pin);
   EXPECT_FALSE(fs::exists(temp.file("Pickwire")));

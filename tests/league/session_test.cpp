@@ -1,4 +1,4 @@
-#include "champselect/session.h"
+#include "league/session.h"
 
 #include <gtest/gtest.h>
 

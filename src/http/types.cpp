@@ -1,4 +1,4 @@
-#include "host/http_types.h"
+#include "http/types.h"
 
 #include "support/text.h"
 

@@ -1,0 +1,46 @@
+#include "app/app.h"
+
+#include <stdexcept>
+
+#include "client/league_client.h"
+#include "host/icon.h"
+
+Links Links::real(const Config& config) {
+  return Links{client::makeLeagueClient(config.mockURL, config.leagueFolder), client::makeWebJson(),
+               client::makeWebHttpClient()};
+}
+
+namespace {
+// Checked before any member is built from them.
+Config checked(Config config) {
+  if (!config.dataFolder) throw std::invalid_argument("App needs the data folder setting");
+  return config;
+}
+Links checked(const std::unique_ptr<PinGuard>& pins, Links links) {
+  if (!pins || !links.league || !links.web || !links.alerts) {
+    throw std::invalid_argument("App needs the PIN guard and every link");
+  }
+  return links;
+}
+}  // namespace
+
+App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions options)
+    : config(checked(std::move(config))),
+      periods(options.periods),
+      armed(std::move(options.clock)),
+      settings(this->config.dataFolder),
+      pins_(std::move(pins)),
+      links_(checked(pins_, std::move(links))),
+      router_(apiRoutes(*this), appPages(*this), *pins_) {}
+
+const std::string& App::appIcon() const {
+  std::call_once(iconDrawn_, [this] { appIcon_ = makeIcon(180); });
+  return appIcon_;
+}
+
+std::unique_ptr<App> App::fromEnvironment() {
+  Config config = loadConfigFromEnvironment();
+  auto pins = std::make_unique<PinGuard>(loadPin(config.dataFolder()));
+  Links links = Links::real(config);
+  return std::make_unique<App>(std::move(config), std::move(pins), std::move(links));
+}
