@@ -31,7 +31,7 @@ TEST_F(ArmedOverHttp, LocksInWhenTheTurnStartsAndLeavesANote) {
   EXPECT_EQ(armedView(), json({{"championId", champion}}));
 
   // The client shows the ban in progress during planning already; that is not the turn.
-  std::this_thread::sleep_for(500ms);  // several passes of the loop
+  ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));  // a whole pass since
   EXPECT_FALSE(locked());
 
   sim->control("POST", "/sim/advance");
@@ -77,7 +77,7 @@ TEST_F(ArmedOverHttp, DisarmCancels) {
   EXPECT_EQ(post("/api/champion/disarm", json::object()).json(),
             json({{"ok", true}, {"armed", false}, {"message", "Cancelled."}}));
   sim->control("POST", "/sim/advance");
-  std::this_thread::sleep_for(500ms);  // several passes of the loop
+  ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));  // a whole pass since
   EXPECT_FALSE(locked());
 }
 

@@ -22,7 +22,7 @@ TEST_F(MatchFlow, AutoAcceptLeavesAnAnsweredCheckAlone) {
   setPhase("ReadyCheck");
   sim->control("POST", "/sim/ready-check", {{"playerResponse", "Declined"}});
   post("/api/auto", {{"enabled", true}});
-  std::this_thread::sleep_for(500ms);  // several passes of the loop
+  ASSERT_TRUE(loops->awaitPasses(Loops::autoAccept, 2, 3s));  // a whole pass after the answer
   EXPECT_TRUE(writesTo(acceptPath).empty());
 }
 

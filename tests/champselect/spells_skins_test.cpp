@@ -63,6 +63,18 @@ TEST(Spells, TheSpellThePlayerHoldsInThatSlotCounts) {
   EXPECT_EQ(refusal([&] { apiSpells(league, 32, 7); }), "400 Pick two different summoner spells.");
 }
 
+// A session that lists the player's seat twice: the last entry is the seat,
+// as everywhere else the session is read.
+TEST(Spells, TheLastEntryOfThePlayersSeatHoldsTheSpells) {
+  const json session = json::parse(R"({"localPlayerCellId":2,"myTeam":[
+      {"cellId":2,"spell1Id":32,"spell2Id":4},{"cellId":2,"spell1Id":39,"spell2Id":4}]})");
+  FakeLeague league;
+  league.reply(std::string("GET ") + paths::session, 200, session);
+  league.reply(selection, 204);
+  EXPECT_EQ(refusal([&] { apiSpells(league, 32, 7); }), "400 Pick two different summoner spells.");
+  EXPECT_EQ(apiSpells(league, 39, 7), json({{"ok", true}}));
+}
+
 TEST(Spells, ClientRefusal) {
   FakeLeague league;
   league.reply(selection, 404);

@@ -16,6 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A handler that answers every request from its head with `answer`.
+RequestHandler answeringFromTheHead(std::function<Response()> answer) {
+  return {[answer](const Request&) { return std::optional<Response>(answer()); }, {}};
+}
+
 // The real server on an ephemeral loopback port, with a small route table.
 class LiveServer : public testing::Test {
  protected:
@@ -283,10 +288,13 @@ TEST(HttpServerLifetime, DestructionEndsIdleConnectionsAndJoinsTheirThreads) {
   std::atomic<bool> ended{false};
   ServerLimits limits;
   limits.headerTimeout = 5s;
-  auto server = std::make_unique<HttpServer>("0", [&](const Request&) {
+  auto server = std::make_unique<HttpServer>("0", answeringFromTheHead([&] {
     threadEnd.ended = &ended;
-    return Response{200, "text/plain", "ok"};
-  }, limits);
+    Response response;
+    response.contentType = "text/plain";
+    response.body = "ok";
+    return response;
+  }), limits);
   std::thread serving([&] { server->serve(); });
   TestHttp http;
   EXPECT_EQ(http.get("http://127.0.0.1:" + std::to_string(server->port()) + "/").status, 200);
@@ -340,13 +348,13 @@ TEST_F(SmallServer, FullOfIdleConnectionsItClosesTheOldestForANewAddress) {
 
 TEST(HttpServerListen, RefusesAPortTextThatIsNoPort) {
   for (const char* port : {"", "abc", "70000", " 80", "-1"}) {
-    EXPECT_THROW(HttpServer(port, [](const Request&) { return Response{}; }), ListenError) << port;
+    EXPECT_THROW(HttpServer(port, answeringFromTheHead([] { return Response{}; })), ListenError) << port;
   }
 }
 
 TEST(HttpServerListen, RefusesAPortInUse) {
-  HttpServer first("0", [](const Request&) { return Response{}; });
-  EXPECT_THROW(HttpServer(std::to_string(first.port()), [](const Request&) { return Response{}; }), ListenError);
+  HttpServer first("0", answeringFromTheHead([] { return Response{}; }));
+  EXPECT_THROW(HttpServer(std::to_string(first.port()), answeringFromTheHead([] { return Response{}; })), ListenError);
 }
 
 }  // namespace

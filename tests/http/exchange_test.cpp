@@ -1,0 +1,159 @@
+// One exchange on a connection, read from and written to a stream in memory:
+// what reaches the wire for the two steps of the handler, extra headers and
+// streamed bodies. No socket.
+#include "http/exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/beast/_experimental/test/stream.hpp>
+
+namespace {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+
+// Runs each step on the memory stream's context; the bytes are all there or
+// the stream is closed, so no step waits.
+struct MemorySteps {
+  asio::io_context& context;
+  template <class Start>
+  beast::error_code runStep(std::chrono::steady_clock::time_point, Start start) {
+    beast::error_code result = asio::error::would_block;
+    start([&](beast::error_code error, std::size_t) { result = error; });
+    context.restart();
+    context.run();
+    return result;
+  }
+};
+
+struct Exchanged {
+  std::string wire;  // everything the server wrote
+  http_exchange::Next next = http_exchange::Next::closeNow;
+};
+
+Exchanged exchangeOnce(const std::string& requestBytes, const RequestHandler& handler) {
+  asio::io_context context;
+  beast::test::stream server(context), peer(context);
+  server.connect(peer);
+  server.append(requestBytes);
+  server.close_remote();
+  MemorySteps steps{context};
+  beast::flat_buffer buffer;
+  ServerLimits limits;
+  http_exchange::Exchange exchange(server, buffer, steps, handler, limits);
+  Exchanged result;
+  result.next = exchange.serveOne("192.168.1.30:50000", [] { return true; });
+  result.wire = std::string(peer.str());
+  return result;
+}
+
+Response text(std::string body) {
+  Response response;
+  response.contentType = "text/plain";
+  response.body = std::move(body);
+  return response;
+}
+
+TEST(Exchange, AnAnswerFromTheHeadLeavesTheBodyUnreadAndTheConnectionClosing) {
+  int bodies = 0;
+  RequestHandler handler{[](const Request& head) -> std::optional<Response> {
+                           EXPECT_TRUE(head.body.empty());
+                           return text("refused");
+                         },
+                         [&](const Request&) {
+                           ++bodies;
+                           return text("handled");
+                         }};
+  auto result = exchangeOnce("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nhello", handler);
+  EXPECT_EQ(bodies, 0);
+  EXPECT_TRUE(result.wire.ends_with("\r\n\r\nrefused")) << result.wire;
+  EXPECT_NE(result.wire.find("Connection: close"), std::string::npos) << result.wire;
+  EXPECT_EQ(result.next, http_exchange::Next::closeGracefully);
+}
+
+TEST(Exchange, TheSecondStepGetsTheWholeBody) {
+  RequestHandler handler{[](const Request&) { return std::optional<Response>(); },
+                         [](const Request& request) { return text(request.method + " " + request.body); }};
+  auto result = exchangeOnce("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nhello", handler);
+  EXPECT_TRUE(result.wire.ends_with("\r\n\r\nPOST hello")) << result.wire;
+  EXPECT_EQ(result.next, http_exchange::Next::serveAnother);
+}
+
+TEST(Exchange, ABodyCutShortGetsNoAnswer) {
+  bool handled = false;
+  RequestHandler handler{[](const Request&) { return std::optional<Response>(); },
+                         [&](const Request&) {
+                           handled = true;
+                           return text("handled");
+                         }};
+  auto result = exchangeOnce("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 50\r\n\r\nhello", handler);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(result.wire, "");
+  EXPECT_EQ(result.next, http_exchange::Next::closeNow);
+}
+
+TEST(Exchange, ExtraHeadersFollowTheServersOwnInOrder) {
+  RequestHandler handler{[](const Request&) -> std::optional<Response> {
+                           Response response = text("ok");
+                           response.headers = {{"X-Frame-Options", "DENY"}, {"X-Second", "2"}};
+                           return response;
+                         },
+                         {}};
+  auto wire = exchangeOnce("GET / HTTP/1.1\r\nHost: a\r\n\r\n", handler).wire;
+  auto own = wire.find("Cache-Control: no-store");
+  auto first = wire.find("X-Frame-Options: DENY\r\n");
+  auto second = wire.find("X-Second: 2\r\n");
+  ASSERT_NE(own, std::string::npos) << wire;
+  ASSERT_NE(first, std::string::npos) << wire;
+  ASSERT_NE(second, std::string::npos) << wire;
+  EXPECT_LT(own, first);
+  EXPECT_LT(first, second);
+}
+
+Response streamed(std::vector<std::string> pieces, std::vector<bool>* accepted = nullptr) {
+  Response response;
+  response.contentType = "text/event-stream";
+  response.stream = [pieces, accepted](const ChunkWriter& write) {
+    for (const auto& piece : pieces) {
+      bool ok = write(piece);
+      if (accepted) accepted->push_back(ok);
+    }
+  };
+  return response;
+}
+
+TEST(Exchange, AStreamedBodyGoesOutInChunksAndEndsTheConnection) {
+  std::vector<bool> accepted;
+  RequestHandler handler{[&](const Request&) -> std::optional<Response> {
+                           return streamed({"data: 1\n\n", "", "data: 2\n\n"}, &accepted);
+                         },
+                         {}};
+  auto result = exchangeOnce("GET /events HTTP/1.1\r\nHost: a\r\n\r\n", handler);
+  EXPECT_NE(result.wire.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << result.wire;
+  EXPECT_NE(result.wire.find("Connection: close\r\n"), std::string::npos) << result.wire;
+  // The empty piece is no chunk: it would end the body early.
+  EXPECT_TRUE(result.wire.ends_with("\r\n\r\n9\r\ndata: 1\n\n\r\n9\r\ndata: 2\n\n\r\n0\r\n\r\n")) << result.wire;
+  EXPECT_EQ(accepted, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(result.next, http_exchange::Next::closeGracefully);
+}
+
+TEST(Exchange, AStreamToAnHttp10PeerIsPlainBytesUntilTheClose) {
+  RequestHandler handler{[](const Request&) -> std::optional<Response> { return streamed({"one ", "two"}); }, {}};
+  auto wire = exchangeOnce("GET /events HTTP/1.0\r\n\r\n", handler).wire;
+  EXPECT_EQ(wire.find("chunked"), std::string::npos) << wire;
+  EXPECT_TRUE(wire.ends_with("\r\n\r\none two")) << wire;
+}
+
+TEST(Exchange, AHeadRequestGetsOnlyTheHeadOfAStream) {
+  bool ran = false;
+  RequestHandler handler{[&](const Request&) -> std::optional<Response> {
+                           Response response = streamed({"body"});
+                           response.stream = [&ran](const ChunkWriter&) { ran = true; };
+                           return response;
+                         },
+                         {}};
+  auto wire = exchangeOnce("HEAD /events HTTP/1.1\r\nHost: a\r\n\r\n", handler).wire;
+  EXPECT_TRUE(wire.ends_with("\r\n\r\n")) << wire;
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
