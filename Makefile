@@ -8,6 +8,8 @@ JOBS ?= 2
 # Let ccache reuse objects across clones of the repository (CI builds a fresh one).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Targets precompile their common headers; ccache caches such units only with these.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 all: build
 
