@@ -1,4 +1,5 @@
-// The phone app document built into the program.
+// The phone app document built into the program, served with the product's
+// addresses filled in.
 #include "host/phone_app.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/product.h"
 
 namespace {
+
+constexpr std::string_view productMarker = "{{PRODUCT}}";
 
 std::string generatedDocument() {
   std::ifstream file(std::string(PKW_BINARY_DIR) + "/generated/app.html", std::ios::binary);
@@ -17,10 +22,28 @@ std::string generatedDocument() {
   return bytes.str();
 }
 
-TEST(PhoneApp, IsTheInlinedDocumentByteForByte) {
+std::size_t occurrences(std::string_view page, std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = page.find(text); at != std::string_view::npos; at = page.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST(PhoneApp, IsTheInlinedDocumentWithOnlyTheProductBlockFilledIn) {
   std::string document = generatedDocument();
   ASSERT_FALSE(document.empty());
-  EXPECT_TRUE(appPage() == document);
+  ASSERT_EQ(occurrences(document, productMarker), 1u);
+  std::size_t at = document.find(productMarker);
+  std::string_view before = std::string_view(document).substr(0, at);
+  std::string_view after = std::string_view(document).substr(at + productMarker.size());
+
+  std::string_view page = appPage();
+  ASSERT_GT(page.size(), before.size() + after.size());
+  EXPECT_TRUE(page.starts_with(before));
+  EXPECT_TRUE(page.ends_with(after));
+  std::string_view filled = page.substr(before.size(), page.size() - before.size() - after.size());
+  EXPECT_EQ(nlohmann::json::parse(filled),
+            nlohmann::json({{"cdnBase", defaultDdragonURL}, {"supportMail", supportMail}, {"downloadURL", downloadURL}}))
+      << filled;
 }
 
 TEST(PhoneApp, CarriesItsStylesAndScriptsInline) {
@@ -32,13 +55,14 @@ TEST(PhoneApp, CarriesItsStylesAndScriptsInline) {
   EXPECT_NE(page.find("async function poll"), std::string_view::npos);
 }
 
+// The scripts and links take the addresses from the product block, so the
+// page holds no copy of its own that could drift from the program's.
 TEST(PhoneApp, ShowsTheProgramsFixedTexts) {
   std::string_view page = appPage();
   EXPECT_NE(page.find(legalNotice), std::string_view::npos);
-  EXPECT_NE(page.find(std::string("href=\"") + downloadURL + "\""), std::string_view::npos);
-  EXPECT_NE(page.find(std::string("href=\"mailto:") + supportMail + "?subject=Pickwire%20feedback\""),
-            std::string_view::npos);
-  EXPECT_NE(page.find(std::string("'mailto:") + supportMail + "?subject='"), std::string_view::npos);
+  for (std::string_view address : {defaultDdragonURL, supportMail, downloadURL}) {
+    EXPECT_EQ(occurrences(page, address), 1u) << address;
+  }
 }
 
 }  // namespace

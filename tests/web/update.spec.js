@@ -52,3 +52,10 @@ test('the feedback link names the running version', async ({ phone, page }) => {
   await expect(page.getByRole('link', { name: 'Send feedback or report a problem' })).toHaveAttribute('href',
     'mailto:support@pickwire.app?subject=' + encodeURIComponent(`Pickwire feedback (v${version})`));
 });
+
+test('before any state the links already carry the product\'s addresses', async ({ phone, page }) => {
+  await phone.open('');
+  await expect(page.locator('#pinScreen')).toBeVisible();
+  await expect(page.locator('#feedbackLink')).toHaveAttribute('href', 'mailto:support@pickwire.app?subject=Pickwire%20feedback');
+  await expect(page.locator('#updateLink')).toHaveAttribute('href', 'https://pickwire.app/download');
+});

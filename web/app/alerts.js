@@ -4,125 +4,130 @@
 // its own: every answer of the server repaints it.
 'use strict';
 
-/** After this long with the page still in view, no app took the ntfy link. */
-const NTFY_OPEN_CHECK_MS = 1500;
+const Alerts = (() => {
+  const { text } = Read;
+  const { byId, setText, setAttr, make } = Dom;
 
-/** Each switch and the one key it sends. */
-const ALERT_SWITCHES = [
-  { key: 'match', id: 'alertMatch' },
-  { key: 'ban', id: 'alertBan' },
-  { key: 'pick', id: 'alertPick' },
-];
+  /** After this long with the page still in view, no app took the ntfy link. */
+  const NTFY_OPEN_CHECK_MS = 1500;
 
-/** @param {string} id */
-function switchInput(id) {
-  return /** @type {HTMLInputElement} */ (byId(id));
-}
+  /** Each switch and the one key it sends. */
+  const ALERT_SWITCHES = [
+    { key: 'match', id: 'alertMatch' },
+    { key: 'ban', id: 'alertBan' },
+    { key: 'pick', id: 'alertPick' },
+  ];
 
-/** @param {Json} view */
-function paintAlerts(view) {
-  for (const { key, id } of ALERT_SWITCHES) switchInput(id).checked = view[key] === true;
-  setText(byId('alertTopic'), text(view.topic));
-  setText(byId('alertServer'), text(view.server));
-  const link = text(view.link);
-  // The link is only ever the ntfy app's own kind of address.
-  setAttr(byId('openNtfy'), 'href', link.startsWith('ntfy://') ? link : null);
-}
-
-async function openAlerts() {
-  openLayer(byId('alertsPanel'));
-  setAttr(byId('alertsButton'), 'aria-expanded', 'true');
-  try {
-    paintAlerts(await api('/api/notify'));
-  } catch (error) {
-    toastFailure(error);
+  /** @param {string} id */
+  function switchInput(id) {
+    return /** @type {HTMLInputElement} */ (byId(id));
   }
-}
 
-function closeAlerts() {
-  closeLayer(byId('alertsPanel'));
-  setAttr(byId('alertsButton'), 'aria-expanded', 'false');
-}
-
-/** @param {string} key @param {HTMLInputElement} input */
-async function changeAlertSwitch(key, input) {
-  const on = input.checked;
-  try {
-    paintAlerts(await api('/api/notify', { [key]: on }));
-  } catch (error) {
-    toastFailure(error);
-    input.checked = !on;
+  /** @param {Json} view */
+  function paintAlerts(view) {
+    for (const { key, id } of ALERT_SWITCHES) switchInput(id).checked = view[key] === true;
+    setText(byId('alertTopic'), text(view.topic));
+    setText(byId('alertServer'), text(view.server));
+    const link = text(view.link);
+    // The link is only ever the ntfy app's own kind of address.
+    setAttr(byId('openNtfy'), 'href', link.startsWith('ntfy://') ? link : null);
   }
-}
 
-/** Copies through a read-only field made for the moment, which works where the clipboard API is missing. */
-function copyTopic() {
-  const field = make('textarea', 'copy-field');
-  field.value = byId('alertTopic').textContent ?? '';
-  field.readOnly = true;
-  field.setAttribute('aria-hidden', 'true');
-  field.tabIndex = -1;
-  document.body.append(field);
-  let copied = false;
-  try {
-    field.select();
-    field.setSelectionRange(0, field.value.length);
-    copied = document.execCommand('copy');
-  } catch {
-    copied = false;
-  } finally {
-    field.remove();
+  async function openAlerts() {
+    Layers.open(byId('alertsPanel'));
+    setAttr(byId('alertsButton'), 'aria-expanded', 'true');
+    try {
+      paintAlerts(await Api.request('/api/notify'));
+    } catch (error) {
+      Notice.failure(error);
+    }
   }
-  if (copied) toast('Topic copied. Paste it in ntfy.');
-  else toast('Press and hold the topic, then tap Copy.', true);
-}
 
-/** A tap on the topic selects all of it, ready to copy by hand. */
-function selectTopic() {
-  const selection = window.getSelection();
-  if (!selection) return;
-  const range = document.createRange();
-  range.selectNodeContents(byId('alertTopic'));
-  selection.removeAllRanges();
-  selection.addRange(range);
-}
-
-function checkNtfyOpened() {
-  window.setTimeout(() => {
-    if (document.visibilityState === 'visible') toast('Nothing opened? Install ntfy first, or use Copy topic.', true);
-  }, NTFY_OPEN_CHECK_MS);
-}
-
-async function sendTestAlert() {
-  try {
-    await api('/api/notify/test', {});
-    toast('Test alert sent');
-  } catch (error) {
-    toastFailure(error);
+  function closeAlerts() {
+    Layers.close(byId('alertsPanel'));
+    setAttr(byId('alertsButton'), 'aria-expanded', 'false');
   }
-}
 
-async function makeNewTopic() {
-  try {
-    paintAlerts(await api('/api/notify/reset', {}));
-    toast('New topic made. Subscribe to it in ntfy.');
-  } catch (error) {
-    toastFailure(error);
+  /** @param {string} key @param {HTMLInputElement} input */
+  async function changeAlertSwitch(key, input) {
+    const on = input.checked;
+    try {
+      paintAlerts(await Api.request('/api/notify', { [key]: on }));
+    } catch (error) {
+      Notice.failure(error);
+      input.checked = !on;
+    }
   }
-}
 
-function wireAlerts() {
-  byId('alertsButton').addEventListener('click', openAlerts);
-  byId('alertsClose').addEventListener('click', closeAlerts);
-  for (const { key, id } of ALERT_SWITCHES) {
-    const input = switchInput(id);
-    input.addEventListener('change', () => changeAlertSwitch(key, input));
+  /** Copies through a read-only field made for the moment, which works where the clipboard API is missing. */
+  function copyTopic() {
+    const field = make('textarea', 'copy-field');
+    field.value = byId('alertTopic').textContent ?? '';
+    field.readOnly = true;
+    field.setAttribute('aria-hidden', 'true');
+    field.tabIndex = -1;
+    document.body.append(field);
+    let copied = false;
+    try {
+      field.select();
+      field.setSelectionRange(0, field.value.length);
+      copied = document.execCommand('copy');
+    } catch {
+      copied = false;
+    } finally {
+      field.remove();
+    }
+    if (copied) Notice.show('Topic copied. Paste it in ntfy.');
+    else Notice.show('Press and hold the topic, then tap Copy.', true);
   }
-  byId('alertTopic').addEventListener('click', selectTopic);
-  byId('copyTopic').addEventListener('click', copyTopic);
-  byId('openNtfy').addEventListener('click', checkNtfyOpened);
-  byId('testAlert').addEventListener('click', sendTestAlert);
-  byId('newTopic').addEventListener('click', makeNewTopic);
-}
 
-wireAlerts();
+  /** A tap on the topic selects all of it, ready to copy by hand. */
+  function selectTopic() {
+    const selection = window.getSelection();
+    if (!selection) return;
+    const range = document.createRange();
+    range.selectNodeContents(byId('alertTopic'));
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }
+
+  function checkNtfyOpened() {
+    window.setTimeout(() => {
+      if (document.visibilityState === 'visible') Notice.show('Nothing opened? Install ntfy first, or use Copy topic.', true);
+    }, NTFY_OPEN_CHECK_MS);
+  }
+
+  async function sendTestAlert() {
+    try {
+      await Api.request('/api/notify/test', {});
+      Notice.show('Test alert sent');
+    } catch (error) {
+      Notice.failure(error);
+    }
+  }
+
+  async function makeNewTopic() {
+    try {
+      paintAlerts(await Api.request('/api/notify/reset', {}));
+      Notice.show('New topic made. Subscribe to it in ntfy.');
+    } catch (error) {
+      Notice.failure(error);
+    }
+  }
+
+  function wire() {
+    byId('alertsButton').addEventListener('click', openAlerts);
+    byId('alertsClose').addEventListener('click', closeAlerts);
+    for (const { key, id } of ALERT_SWITCHES) {
+      const input = switchInput(id);
+      input.addEventListener('change', () => changeAlertSwitch(key, input));
+    }
+    byId('alertTopic').addEventListener('click', selectTopic);
+    byId('copyTopic').addEventListener('click', copyTopic);
+    byId('openNtfy').addEventListener('click', checkNtfyOpened);
+    byId('testAlert').addEventListener('click', sendTestAlert);
+    byId('newTopic').addEventListener('click', makeNewTopic);
+  }
+
+  return { wire };
+})();

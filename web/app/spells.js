@@ -5,136 +5,129 @@
 
 /** @typedef {{id: number, button: HTMLButtonElement, image: HTMLImageElement}} SpellChip */
 
-const spellTab = {
+const Spells = (() => {
+  const { toInt, object } = Read;
+  const { byId, setText, show, setClass, setAttr, setImage, make } = Dom;
+
   /** The chips of slot 1 and slot 2, built once when the spell list arrives. */
   /** @type {[SpellChip[], SpellChip[]]} */
-  chips: [[], []],
-};
+  const chips = [[], []];
 
-/** The picture on the static-data CDN, or '' before its version is known. @param {Spell} spell */
-function spellImage(spell) {
-  if (!page.ddragonVersion || !spell.key) return '';
-  return CDN_BASE + '/cdn/' + encodeURIComponent(page.ddragonVersion) + '/img/spell/'
-    + encodeURIComponent(spell.key) + '.png';
-}
+  /** The pair in the latest summary; 0 for a slot it does not fill. */
+  function currentSpells() {
+    const me = object(Feed.summary()?.me);
+    return [toInt(me?.spell1Id), toInt(me?.spell2Id)];
+  }
 
-/** @param {number} id */
-function spellName(id) {
-  return page.spells.find((spell) => spell.id === id)?.name ?? String(id);
-}
-
-/** The pair in the latest summary; 0 for a slot it does not fill. */
-function currentSpells() {
-  const me = object(page.summary?.me);
-  return [toInt(me?.spell1Id), toInt(me?.spell2Id)];
-}
-
-/** @param {Spell[]} spells */
-function buildSpellChips(spells) {
-  [byId('spellGrid1'), byId('spellGrid2')].forEach((grid, slot) => {
-    spellTab.chips[slot] = spells.map((spell) => {
-      const button = make('button', 'chip');
-      button.type = 'button';
-      const face = make('span', 'chip-face', Array.from(spell.name)[0] ?? '?');
-      face.setAttribute('aria-hidden', 'true');
-      const image = make('img');
-      image.alt = '';
-      image.decoding = 'async';
-      image.addEventListener('error', () => show(image, false));
-      setImage(image, spellImage(spell));
-      face.append(image);
-      button.append(face, make('span', 'chip-name', spell.name));
-      button.addEventListener('click', () => setSpell(slot, spell.id));
-      return { id: spell.id, button, image };
+  /** @param {Spell[]} spells */
+  function buildChips(spells) {
+    [byId('spellGrid1'), byId('spellGrid2')].forEach((grid, slot) => {
+      chips[slot] = spells.map((spell) => {
+        const button = make('button', 'chip');
+        button.type = 'button';
+        const face = make('span', 'chip-face', Array.from(spell.name)[0] ?? '?');
+        face.setAttribute('aria-hidden', 'true');
+        const image = make('img');
+        image.alt = '';
+        image.decoding = 'async';
+        image.addEventListener('error', () => show(image, false));
+        setImage(image, Catalogue.spellImage(spell));
+        face.append(image);
+        button.append(face, make('span', 'chip-name', spell.name));
+        button.addEventListener('click', () => setSpell(slot, spell.id));
+        return { id: spell.id, button, image };
+      });
+      grid.replaceChildren(...chips[slot].map((chip) => chip.button));
     });
-    grid.replaceChildren(...spellTab.chips[slot].map((chip) => chip.button));
-  });
-  markSpellChips();
-}
+    markChips();
+  }
 
-/** The chips came before the CDN's version: give them their pictures now. */
-function paintSpellImages() {
-  for (const chips of spellTab.chips) {
-    for (const chip of chips) {
-      const spell = page.spells.find((s) => s.id === chip.id);
-      if (spell && !chip.image.getAttribute('src')) setImage(chip.image, spellImage(spell));
+  /** The chips came before the CDN's version: give them their pictures now. */
+  function paintImages() {
+    for (const slotChips of chips) {
+      for (const chip of slotChips) {
+        const spell = Catalogue.spell(chip.id);
+        if (spell && !chip.image.getAttribute('src')) setImage(chip.image, Catalogue.spellImage(spell));
+      }
     }
   }
-}
 
-function markSpellChips() {
-  const pair = currentSpells();
-  spellTab.chips.forEach((chips, slot) => {
-    for (const chip of chips) {
-      const chosen = chip.id === pair[slot];
-      setClass(chip.button, 'chosen', chosen);
-      setAttr(chip.button, 'aria-pressed', String(chosen));
+  function markChips() {
+    const pair = currentSpells();
+    chips.forEach((slotChips, slot) => {
+      for (const chip of slotChips) {
+        const chosen = chip.id === pair[slot];
+        setClass(chip.button, 'chosen', chosen);
+        setAttr(chip.button, 'aria-pressed', String(chosen));
+      }
+    });
+  }
+
+  /** Choosing the spell of the other slot swaps the two. @param {number} slot 0 or 1 @param {number} id */
+  async function setSpell(slot, id) {
+    const pair = currentSpells();
+    const other = 1 - slot;
+    if (pair[other] === id) pair[other] = pair[slot];
+    pair[slot] = id;
+    await sendSpells(pair);
+  }
+
+  /** @param {number[]} pair */
+  async function sendSpells(pair) {
+    try {
+      await Api.request('/api/spells', { spell1Id: pair[0], spell2Id: pair[1] });
+      Notice.show('Spells updated');
+    } catch (error) {
+      Notice.failure(error);
     }
-  });
-}
-
-/** Choosing the spell of the other slot swaps the two. @param {number} slot 0 or 1 @param {number} id */
-async function setSpell(slot, id) {
-  const pair = currentSpells();
-  const other = 1 - slot;
-  if (pair[other] === id) pair[other] = pair[slot];
-  pair[slot] = id;
-  await sendSpells(pair);
-}
-
-/** @param {number[]} pair */
-async function sendSpells(pair) {
-  try {
-    await api('/api/spells', { spell1Id: pair[0], spell2Id: pair[1] });
-    toast('Spells updated');
-  } catch (error) {
-    toastFailure(error);
+    Feed.poll();
   }
-  poll();
-}
 
-/** The stored usual pair, or null when none can be read. @returns {[number, number] | null} */
-function usualPair() {
-  try {
-    const stored = JSON.parse(storage.get('usual') ?? 'null');
-    if (Array.isArray(stored) && stored.length === 2 && stored.every((id) => Number.isInteger(id))) {
-      return [stored[0], stored[1]];
+  /** The stored usual pair, or null when none can be read. @returns {[number, number] | null} */
+  function usualPair() {
+    try {
+      const stored = JSON.parse(PhoneStorage.get('usual') ?? 'null');
+      if (Array.isArray(stored) && stored.length === 2 && stored.every((id) => Number.isInteger(id))) {
+        return [stored[0], stored[1]];
+      }
+    } catch {
+      // Damaged: as if nothing were stored.
     }
-  } catch {
-    // Damaged: as if nothing were stored.
+    return null;
   }
-  return null;
-}
 
-function paintUsualLine() {
-  const pair = usualPair();
-  setText(byId('usualLine'), pair ? 'Your usual: ' + spellName(pair[0]) + ' and ' + spellName(pair[1]) : '');
-}
-
-function saveUsual() {
-  const pair = currentSpells();
-  if (pair[0] === 0 || pair[1] === 0) return;
-  storage.set('usual', JSON.stringify(pair));
-  toast('Saved as your usual pair');
-  paintUsualLine();
-}
-
-async function useUsual() {
-  const pair = usualPair();
-  if (!pair) {
-    toast('Save a pair first', true);
-    return;
+  function paintUsualLine() {
+    const pair = usualPair();
+    setText(byId('usualLine'), pair
+      ? 'Your usual: ' + Catalogue.spellName(pair[0]) + ' and ' + Catalogue.spellName(pair[1])
+      : '');
   }
-  await sendSpells(pair);
-}
 
-function wireSpells() {
-  byId('saveUsual').addEventListener('click', saveUsual);
-  byId('useUsual').addEventListener('click', useUsual);
-  addTab('spells', 'Spells', byId('spellsPanel'), paintUsualLine);
-  on('spells', buildSpellChips);
-  on('catalogue', paintSpellImages);
-  on('summary-tools', markSpellChips);
-}
+  function saveUsual() {
+    const pair = currentSpells();
+    if (pair[0] === 0 || pair[1] === 0) return;
+    PhoneStorage.set('usual', JSON.stringify(pair));
+    Notice.show('Saved as your usual pair');
+    paintUsualLine();
+  }
 
-wireSpells();
+  async function useUsual() {
+    const pair = usualPair();
+    if (!pair) {
+      Notice.show('Save a pair first', true);
+      return;
+    }
+    await sendSpells(pair);
+  }
+
+  function wire() {
+    byId('saveUsual').addEventListener('click', saveUsual);
+    byId('useUsual').addEventListener('click', useUsual);
+    Tabs.add('spells', 'Spells', byId('spellsPanel'), paintUsualLine);
+    Catalogue.onSpells(buildChips);
+    Catalogue.onChampions(paintImages);
+    ChampSelect.onSummary(markChips);
+  }
+
+  return { wire };
+})();

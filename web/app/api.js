@@ -1,0 +1,95 @@
+// @ts-check
+// The request function every screen uses: the PIN it signs requests with,
+// the failures it turns answers into and a deadline for requests that hang.
+'use strict';
+
+const Api = (() => {
+  const GIVE_UP_MS = 10000;
+  const { text, list, object } = Read;
+
+  class Failure extends Error {
+    /** @param {string} message @param {boolean} [needsPage] @param {unknown[]} [pages] */
+    constructor(message, needsPage = false, pages = []) {
+      super(message);
+      this.needsPage = needsPage;
+      this.pages = pages;
+    }
+  }
+
+  /** The PIN every request carries; only this module changes it. */
+  let pin = '';
+  /** @type {(pin: string, status: number, error: string) => void} */
+  let pinRefused = () => {};
+
+  /**
+   * Sends one request to the PC: GET without a body, POST with one.
+   * @param {string} path @param {unknown} [body] @param {AbortSignal} [signal]
+   * @returns {Promise<Json>}
+   */
+  async function request(path, body, signal) {
+    const sentPin = pin;
+    /** @type {RequestInit} */
+    const init = {
+      method: body === undefined ? 'GET' : 'POST',
+      headers: { 'X-Pin': sentPin, 'Content-Type': 'application/json' },
+      signal,
+    };
+    if (body !== undefined) init.body = JSON.stringify(body);
+    const response = await fetch(path, init);
+    /** @type {Json} */
+    let answer = {};
+    try {
+      answer = object(await response.json()) ?? {};
+    } catch (error) {
+      if (signal?.aborted) throw error;
+    }
+    if (response.status === 401 || response.status === 429) {
+      // A refusal of a PIN that has since been replaced says nothing about the new one.
+      if (sentPin === pin) pinRefused(sentPin, response.status, text(answer.error));
+      throw new Failure('pin');
+    }
+    if (response.status < 200 || response.status > 299) {
+      throw new Failure(text(answer.error) || 'Error ' + response.status, answer.needsPage === true,
+        list(answer.pages));
+    }
+    return answer;
+  }
+
+  /**
+   * Runs `work` with a signal that gives up after ten seconds, so one hung
+   * request cannot hold back every poll after it.
+   * @template T @param {(signal: AbortSignal) => Promise<T>} work @returns {Promise<T>}
+   */
+  async function withDeadline(work) {
+    const controller = new AbortController();
+    const timer = window.setTimeout(() => controller.abort(), GIVE_UP_MS);
+    try {
+      return await work(controller.signal);
+    } finally {
+      window.clearTimeout(timer);
+    }
+  }
+
+  /** True for the failure that the PIN refusal handler has already dealt with. @param {unknown} error */
+  function isPinFailure(error) {
+    return error instanceof Failure && error.message === 'pin';
+  }
+
+  /** @param {unknown} error */
+  function messageOf(error) {
+    return error instanceof Error && error.message ? error.message : String(error);
+  }
+
+  return {
+    Failure,
+    request,
+    withDeadline,
+    isPinFailure,
+    messageOf,
+    pin: () => pin,
+    /** @param {string} value */
+    setPin(value) { pin = value; },
+    /** The one handler of a refused PIN (the sign-in screen). @param {typeof pinRefused} handler */
+    onPinRefused(handler) { pinRefused = handler; },
+  };
+})();

@@ -1,0 +1,94 @@
+// @ts-check
+// The champion and spell lists and the static-data version their pictures
+// are under. The first list that arrives stays for the whole visit.
+'use strict';
+
+/** @typedef {{id: number, name: string, img: string}} Champion */
+/** @typedef {{id: number, key: string, name: string}} Spell */
+
+const Catalogue = (() => {
+  const { toInt, text, list, object } = Read;
+
+  /** @type {Champion[]} */
+  let champions = [];
+  /** @type {Map<number, Champion>} */
+  let championsById = new Map();
+  let version = '';
+  /** @type {Spell[]} */
+  let spells = [];
+  /** @type {Listeners<Champion[]>} */
+  const championsArrived = Signal.create();
+  /** @type {Listeners<Spell[]>} */
+  const spellsArrived = Signal.create();
+
+  /**
+   * Takes the catalogue answer: the champion list only when it is not empty
+   * (the grid is built once, from the first such list), the spells when present.
+   * @param {Json} answer
+   */
+  function take(answer) {
+    const arrived = list(answer.champions).map(object).filter((c) => c !== null)
+      .map((c) => ({ id: toInt(c.id), name: text(c.name), img: text(c.img) }));
+    if (arrived.length > 0 && champions.length === 0) {
+      champions = arrived;
+      championsById = new Map(arrived.map((c) => [c.id, c]));
+      version = text(answer.ver);
+      championsArrived.tell(arrived);
+    }
+    takeSpells(answer.spells);
+  }
+
+  /** @param {unknown} value */
+  function takeSpells(value) {
+    const arrived = list(value).map(object).filter((s) => s !== null)
+      .map((s) => ({ id: toInt(s.id), key: text(s.key), name: text(s.name) }));
+    if (arrived.length > 0 && spells.length === 0) {
+      spells = arrived;
+      spellsArrived.tell(arrived);
+    }
+  }
+
+  /**
+   * A picture on the static-data CDN, or '' without a known version or file.
+   * @param {string} folder such as "champion" @param {string} file
+   */
+  function pictureURL(folder, file) {
+    if (!version || !file) return '';
+    return Product.cdnBase + '/cdn/' + encodeURIComponent(version) + '/img/' + folder + '/' + encodeURIComponent(file);
+  }
+
+  /** @param {number} id */
+  function championName(id) {
+    if (id === 0) return 'None';
+    return championsById.get(id)?.name ?? 'Champion ' + id;
+  }
+
+  /** @param {number} id */
+  function championImage(id) {
+    return pictureURL('champion', championsById.get(id)?.img ?? '');
+  }
+
+  /** @param {Spell} spell */
+  function spellImage(spell) {
+    return pictureURL('spell', spell.key ? spell.key + '.png' : '');
+  }
+
+  /** @param {number} id */
+  function spellName(id) {
+    return spells.find((spell) => spell.id === id)?.name ?? String(id);
+  }
+
+  return {
+    take,
+    takeSpells,
+    hasChampions: () => champions.length > 0,
+    championName,
+    championImage,
+    /** @param {number} id */
+    spell: (id) => spells.find((spell) => spell.id === id),
+    spellName,
+    spellImage,
+    onChampions: championsArrived.listen,
+    onSpells: spellsArrived.listen,
+  };
+})();

@@ -1,0 +1,20 @@
+// @ts-check
+// The handlers an owner tells when something it owns has changed.
+'use strict';
+
+/**
+ * @template T
+ * @typedef {{listen: (handler: (value: T) => void) => void, tell: (value: T) => void}} Listeners
+ */
+
+const Signal = Object.freeze({
+  /** @template T @returns {Listeners<T>} */
+  create() {
+    /** @type {Array<(value: T) => void>} */
+    const handlers = [];
+    return {
+      listen(handler) { handlers.push(handler); },
+      tell(value) { for (const handler of handlers) handler(value); },
+    };
+  },
+});
