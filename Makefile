@@ -34,9 +34,11 @@ run: deps build/linux/build.ninja
 	cmake --build build/linux -j $(JOBS) --target pickwire pickwire-lcu-sim
 	@bash scripts/run.sh
 
-test: build
-	cd build/linux && ctest --output-on-failure -j $(JOBS) --timeout 300
-	@$(MAKE) --no-print-directory sanitize
+# The Linux suite, then the sanitizer suites; each sanitizer tree is built
+# behind the suite before it (scripts/test.sh says why).
+test: build build/linux-asan/build.ninja build/linux-tsan/build.ninja
+	@JOBS='$(JOBS)' NOT_SANITIZED='$(NOT_SANITIZED)' NOT_SANITIZED_FIXTURES='$(NOT_SANITIZED_FIXTURES)' \
+	  TSAN_PROGRAMS='$(TSAN_PROGRAMS)' bash scripts/test.sh
 
 # The fault soak, ten minutes unless SOAK_SECONDS says otherwise.
 SOAK_SECONDS ?= 600

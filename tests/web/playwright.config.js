@@ -1,6 +1,6 @@
 // @ts-check
 // Browser tests of the phone app: Debian's Chromium as a phone with touch, at
-// two phone widths, one test at a time (timers must not be starved).
+// two phone widths, one test at a time within a run.
 const path = require('node:path');
 const { defineConfig } = require('@playwright/test');
 const { buildDir } = require('./support/servers');
@@ -9,7 +9,8 @@ const { chromium, phone } = require('./support/browser');
 module.exports = defineConfig({
   testDir: __dirname,
   testMatch: '*.spec.js',
-  outputDir: path.join(buildDir, 'web-test-results'),
+  // A folder per run, since ctest runs several at once.
+  outputDir: path.join(buildDir, 'web-test-results', process.env.PKW_WEB_RUN || 'all'),
   workers: 1,
   fullyParallel: false,
   retries: 0,
