@@ -13,12 +13,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "check.h"
 #include "common/fake_league.h"
 #include "common/fake_web.h"
-#include "check.h"
+#include "common/memory_steps.h"
 #include "host/connect_page.h"
-#include "http/exchange.h"
 #include "host/phone_app.h"
+#include "http/exchange.h"
 #include "rune_trees.h"
 
 namespace {
@@ -27,20 +28,6 @@ namespace beast = boost::beast;
 using nlohmann::json;
 
 const std::string pin = "123456";
-
-// Runs each step of the exchange on the context of the memory stream; the
-// bytes are all there or the stream is closed, so no step waits.
-struct MemorySteps {
-  asio::io_context& context;
-  template <class Start>
-  beast::error_code runStep(std::chrono::steady_clock::time_point, Start start) {
-    beast::error_code result = asio::error::would_block;
-    start([&](beast::error_code error, std::size_t) { result = error; });
-    context.restart();
-    context.run();
-    return result;
-  }
-};
 
 // Alerts go nowhere.
 struct NoNetwork : client::HttpClient {

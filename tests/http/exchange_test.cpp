@@ -7,23 +7,11 @@
 
 #include <boost/beast/_experimental/test/stream.hpp>
 
+#include "common/memory_steps.h"
+
 namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-
-// Runs each step on the memory stream's context; the bytes are all there or
-// the stream is closed, so no step waits.
-struct MemorySteps {
-  asio::io_context& context;
-  template <class Start>
-  beast::error_code runStep(std::chrono::steady_clock::time_point, Start start) {
-    beast::error_code result = asio::error::would_block;
-    start([&](beast::error_code error, std::size_t) { result = error; });
-    context.restart();
-    context.run();
-    return result;
-  }
-};
 
 struct Exchanged {
   std::string wire;  // everything the server wrote
