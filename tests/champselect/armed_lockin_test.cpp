@@ -48,7 +48,7 @@ TEST_F(Arming, BeforeTheTurnHoversAndArms) {
   for (const char* timerPhase : {"BAN_PICK", "PLANNING"}) {
     league.forgetCalls();
     league.reply(sessionCall, 200, session(std::string(timerPhase) == "PLANNING", timerPhase));
-    EXPECT_EQ(apiArm(league, armed, 99),
+    EXPECT_EQ(nlohmann::json(apiArm(league, armed, 99)),
               json({{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}}))
         << timerPhase;
     EXPECT_EQ(writeKeys(league), std::vector<std::string>{patch7 + R"( {"championId":99})"}) << timerPhase;
@@ -58,7 +58,7 @@ TEST_F(Arming, BeforeTheTurnHoversAndArms) {
 
 TEST_F(Arming, DuringTheTurnLocksAtOnce) {
   league.reply(sessionCall, 200, session(true));
-  EXPECT_EQ(apiArm(league, armed, 99), json({{"ok", true}, {"locked", true}, {"message", "Locked in the ban."}}));
+  EXPECT_EQ(nlohmann::json(apiArm(league, armed, 99)), json({{"ok", true}, {"locked", true}, {"message", "Locked in the ban."}}));
   EXPECT_EQ(writeKeys(league), (std::vector<std::string>{patch7 + R"( {"championId":99})",
                                                          patch7 + R"( {"championId":99,"completed":true})"}));
   EXPECT_FALSE(armed.copy().active);
@@ -107,9 +107,9 @@ TEST_F(Arming, SecondChampionReplacesTheFirst) {
 TEST_F(Arming, DisarmNeedsNoClient) {
   league.setDown(true);
   const json cancelled = {{"ok", true}, {"armed", false}, {"message", "Cancelled."}};
-  EXPECT_EQ(apiDisarm(armed), cancelled);
+  EXPECT_EQ(nlohmann::json(apiDisarm(armed)), cancelled);
   armed.arm(7, 99);
-  EXPECT_EQ(apiDisarm(armed), cancelled);
+  EXPECT_EQ(nlohmann::json(apiDisarm(armed)), cancelled);
   EXPECT_FALSE(armed.copy().active);
   EXPECT_TRUE(league.calls().empty());
 }

@@ -48,7 +48,7 @@ TEST_P(ApiChampion, HoversAndLocks) {
   if (c.answer.is_null()) {
     EXPECT_EQ(refusal([&] { apiChampion(league, 99, c.lock); }), c.refusal);
   } else {
-    EXPECT_EQ(apiChampion(league, 99, c.lock), c.answer);
+    EXPECT_EQ(nlohmann::json(apiChampion(league, 99, c.lock)), c.answer);
   }
   std::vector<std::string> writes;
   for (const auto& call : league.writes()) writes.push_back(call.key() + (call.body ? " " + call.body->dump() : ""));

@@ -60,16 +60,16 @@ TEST(AutoAccept, SwitchedOffMakesNoCall) {
 
 TEST(AutoAccept, SwitchReadsBackOnlyTrue) {
   std::atomic<bool> on{false};
-  EXPECT_EQ(apiAuto(on, true), json({{"ok", true}, {"autoAccept", true}}));
+  EXPECT_EQ(nlohmann::json(apiAuto(on, true)), json({{"ok", true}, {"autoAccept", true}}));
   EXPECT_TRUE(on.load());
-  EXPECT_EQ(apiAuto(on, false), json({{"ok", true}, {"autoAccept", false}}));
+  EXPECT_EQ(nlohmann::json(apiAuto(on, false)), json({{"ok", true}, {"autoAccept", false}}));
   EXPECT_FALSE(on.load());
 }
 
 TEST(Accept, AnswersByTheClientsStatus) {
   FakeLeague league;
   league.replyOnce(postAccept, 204);
-  EXPECT_EQ(apiAccept(league), json({{"ok", true}}));
+  EXPECT_EQ(nlohmann::json(apiAccept(league)), json({{"ok", true}}));
   league.replyOnce(postAccept, 404, json{{"message", "Not in a ready check"}});
   EXPECT_EQ(refusal([&] { apiAccept(league); }), "400 There is no match waiting to be accepted.");
   league.setDown(true);

@@ -18,7 +18,7 @@ const std::string carousel = std::string("GET ") + paths::skinCarousel;
 TEST(Spells, SendsTwoDifferentKnownSpells) {
   FakeLeague league;
   league.reply(selection, 204);
-  EXPECT_EQ(apiSpells(league, 4, 14), json({{"ok", true}}));
+  EXPECT_EQ(nlohmann::json(apiSpells(league, 4, 14)), json({{"ok", true}}));
   ASSERT_EQ(league.calls().size(), 1u);
   EXPECT_EQ(league.calls()[0].key(), selection);
   EXPECT_EQ(league.calls()[0].body, json({{"spell1Id", 4}, {"spell2Id", 14}}));
@@ -54,7 +54,7 @@ TEST(Spells, TheSpellThePlayerHoldsInThatSlotCounts) {
       EXPECT_TRUE(league.writes().empty());
       continue;
     }
-    EXPECT_EQ(apiSpells(league, c.spell1, c.spell2), json({{"ok", true}})) << c.spell1 << "," << c.spell2;
+    EXPECT_EQ(nlohmann::json(apiSpells(league, c.spell1, c.spell2)), json({{"ok", true}})) << c.spell1 << "," << c.spell2;
     ASSERT_EQ(league.writes().size(), 1u);
     EXPECT_EQ(league.writes()[0].body, json({{"spell1Id", c.spell1}, {"spell2Id", c.spell2}}));
   }
@@ -72,7 +72,7 @@ TEST(Spells, TheLastEntryOfThePlayersSeatHoldsTheSpells) {
   league.reply(std::string("GET ") + paths::session, 200, session);
   league.reply(selection, 204);
   EXPECT_EQ(refusal([&] { apiSpells(league, 32, 7); }), "400 Pick two different summoner spells.");
-  EXPECT_EQ(apiSpells(league, 39, 7), json({{"ok", true}}));
+  EXPECT_EQ(nlohmann::json(apiSpells(league, 39, 7)), json({{"ok", true}}));
 }
 
 TEST(Spells, ClientRefusal) {
@@ -95,16 +95,16 @@ TEST(Skins, ListsOwnedSkinsInOrder) {
       {"name":"No id","unlocked":true},
       7,
       {"id":"64008","name":"Text id","ownership":{"owned":true}}])"));
-  EXPECT_EQ(apiSkins(league), json::parse(R"({"skins":[
+  EXPECT_EQ(nlohmann::json(apiSkins(league)), json::parse(R"({"skins":[
       {"id":64000,"name":"Lee Sin"},{"id":64002,"name":"Acolyte"},{"id":64003,"name":"Skin"},
       {"id":null,"name":"No id"},{"id":"64008","name":"Text id"}]})"));
 }
 
 TEST(Skins, UnreadableCarouselIsEmpty) {
   FakeLeague league;
-  EXPECT_EQ(apiSkins(league), json({{"skins", json::array()}}));
+  EXPECT_EQ(nlohmann::json(apiSkins(league)), json({{"skins", json::array()}}));
   league.reply(carousel, 200, json{{"id", 1}});
-  EXPECT_EQ(apiSkins(league), json({{"skins", json::array()}}));
+  EXPECT_EQ(nlohmann::json(apiSkins(league)), json({{"skins", json::array()}}));
   league.setDown(true);
   EXPECT_THROW(apiSkins(league), LeagueNotRunning);
 }
@@ -112,7 +112,7 @@ TEST(Skins, UnreadableCarouselIsEmpty) {
 TEST(Skin, SelectsOrRefuses) {
   FakeLeague league;
   league.replyOnce(selection, 204);
-  EXPECT_EQ(apiSkin(league, 64002), json({{"ok", true}}));
+  EXPECT_EQ(nlohmann::json(apiSkin(league, 64002)), json({{"ok", true}}));
   EXPECT_EQ(league.calls()[0].body, json({{"selectedSkinId", 64002}}));
   league.replyOnce(selection, 500);
   EXPECT_EQ(refusal([&] { apiSkin(league, 64002); }), "400 Could not change the skin.");

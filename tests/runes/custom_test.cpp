@@ -95,7 +95,7 @@ class CustomRunes : public testing::Test {
 
 TEST_F(CustomRunes, WritesThePageAsReceived) {
   Ids perks{8005, 9111, 9104, 8014, 8136, 8126, 5008, 5008, 5011};
-  EXPECT_EQ(apiRuneCustom(league, source, 8000, 8100, perks, 0),
+  EXPECT_EQ(nlohmann::json(apiRuneCustom(league, source, 8000, 8100, perks, 0)),
             json({{"ok", true}, {"message", "Custom runes applied."}}));
   auto writes = league.writes();
   ASSERT_EQ(writes.size(), 2u);

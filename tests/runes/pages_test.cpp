@@ -62,9 +62,9 @@ class PageHandlers : public testing::Test {
 
 TEST_F(PageHandlers, ListsPagesOrSaysItCannot) {
   league.reply(pagesCall, 200, json::array());
-  EXPECT_EQ(apiRunes(league), json({{"pages", json::array()}}));
+  EXPECT_EQ(nlohmann::json(apiRunes(league)), json({{"pages", json::array()}}));
   league.reply(pagesCall, 200, json::array({{{"id", 3}, {"name", "Top"}}}));
-  EXPECT_EQ(apiRunes(league), json({{"pages", {{{"id", 3}, {"name", "Top"}, {"current", false}}}}}));
+  EXPECT_EQ(nlohmann::json(apiRunes(league)), json({{"pages", {{{"id", 3}, {"name", "Top"}, {"current", false}}}}}));
   for (auto [status, body] : {std::pair{200, json::object()}, std::pair{500, json::array()}, std::pair{200, json()}}) {
     league.reply(pagesCall, status, body);
     EXPECT_EQ(refusal([&] { apiRunes(league); }), "400 Could not read your rune pages.");
@@ -77,7 +77,7 @@ TEST_F(PageHandlers, SelectSendsTheIdAsABareNumber) {
   const std::string put = std::string("PUT ") + paths::currentRunePage;
   for (int status : {200, 201, 204, 299}) {
     league.reply(put, status);
-    EXPECT_EQ(apiRuneSelect(league, 12), json({{"ok", true}})) << status;
+    EXPECT_EQ(nlohmann::json(apiRuneSelect(league, 12)), json({{"ok", true}})) << status;
   }
   EXPECT_EQ(league.calls().back().body, json(12));
   for (int status : {300, 404, 500}) {
@@ -89,11 +89,11 @@ TEST_F(PageHandlers, SelectSendsTheIdAsABareNumber) {
 TEST_F(PageHandlers, CurrentPageCopiesWhatTheClientSent) {
   league.reply(currentCall, 200,
                {{"primaryStyleId", 8100}, {"subStyleId", 8300}, {"selectedPerkIds", {8112, 8126}}, {"name", "x"}});
-  EXPECT_EQ(apiRuneCurrent(league), json({{"primary", 8100}, {"sub", 8300}, {"perks", {8112, 8126}}}));
+  EXPECT_EQ(nlohmann::json(apiRuneCurrent(league)), json({{"primary", 8100}, {"sub", 8300}, {"perks", {8112, 8126}}}));
   league.reply(currentCall, 200, {{"primaryStyleId", 8100.5}, {"selectedPerkIds", "8112"}});
-  EXPECT_EQ(apiRuneCurrent(league), json({{"primary", 8100.5}, {"sub", nullptr}, {"perks", json::array()}}));
+  EXPECT_EQ(nlohmann::json(apiRuneCurrent(league)), json({{"primary", 8100.5}, {"sub", nullptr}, {"perks", json::array()}}));
   league.reply(currentCall, 200, json::object());
-  EXPECT_EQ(apiRuneCurrent(league), json({{"primary", nullptr}, {"sub", nullptr}, {"perks", json::array()}}));
+  EXPECT_EQ(nlohmann::json(apiRuneCurrent(league)), json({{"primary", nullptr}, {"sub", nullptr}, {"perks", json::array()}}));
   for (auto [status, body] : {std::pair{404, json::object()}, std::pair{200, json::array()}, std::pair{200, json()}}) {
     league.reply(currentCall, status, body);
     EXPECT_EQ(refusal([&] { apiRuneCurrent(league); }), "400 Could not read your active rune page.");

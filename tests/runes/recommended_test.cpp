@@ -147,7 +147,7 @@ class Recommended : public testing::Test {
 
 TEST_F(Recommended, AppliesTheAssignedPositionsPageFirst) {
   league.reply(recommendedCall(157, "top"), 200, json::array({plainPage(nine)}));
-  EXPECT_EQ(apiRuneRecommended(league, source, 0),
+  EXPECT_EQ(nlohmann::json(apiRuneRecommended(league, source, 0)),
             json({{"ok", true}, {"message", "Applied League's recommended runes."}}));
   EXPECT_EQ(askedPositions(), (std::vector<std::string>{"top"}));
   EXPECT_EQ(written(), nine);
