@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mode = data[0];
   const json session = decodeWhole(fuzz::bytes(data + 1, size - 1));
 
-  auto action = champselect::myAction(session);
+  auto action = league::myAction(session);
   if (action) {
     FUZZ_CHECK(session.is_object() && session.contains("localPlayerCellId"));
     FUZZ_CHECK(toInt(*action, "actorCellId") == toInt(session, "localPlayerCellId"));
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(summary["team"].size() == listAt(session, "myTeam").size());
   FUZZ_CHECK(summary["action"].is_null() == !action);
   if (action) {
-    FUZZ_CHECK(flag(member(summary, "action"), "isInProgress") == champselect::isRunning(*action, session));
+    FUZZ_CHECK(flag(member(summary, "action"), "isInProgress") == league::isRunning(*action, session));
     bool listed = (mode & allowedAnswered) && !(mode & clientGone);
     FUZZ_CHECK(summary["available"].is_array() == listed);
     FUZZ_CHECK(!(mode & armForMyAction) || toInt(member(summary, "armed"), "championId") == 157);
