@@ -79,7 +79,7 @@ asan: deps build/linux-asan/build.ninja
 build/linux-tsan/build.ninja:
 	cmake --preset linux-tsan
 
-TSAN_PROGRAMS := $(addsuffix _tests,http host client champselect alerts app) pickwire pickwire-lcu-sim pickwire-soak
+TSAN_PROGRAMS := $(addsuffix _tests,http host client league champselect alerts app) pickwire pickwire-lcu-sim pickwire-soak
 
 tsan: deps build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
