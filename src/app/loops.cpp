@@ -21,11 +21,6 @@ Loops::~Loops() {
   for (auto& thread : threads_) thread.join();
 }
 
-std::uint64_t Loops::passes(Loop loop) const {
-  std::lock_guard lock(mu_);
-  return passes_[loop];
-}
-
 bool Loops::awaitPasses(Loop loop, std::uint64_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(mu_);
   const std::uint64_t target = passes_[loop] + count;

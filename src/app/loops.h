@@ -24,8 +24,6 @@ class Loops {
   Loops(const Loops&) = delete;
   Loops& operator=(const Loops&) = delete;
 
-  // Passes the loop has ended since start, failed ones included.
-  std::uint64_t passes(Loop loop) const;
   // Waits until the loop has ended `count` more passes than it had at the
   // call, so at least `count` - 1 of them began after it; false when `limit`
   // passes first. What a test checks after this, the loop has seen.
