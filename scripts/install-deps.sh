@@ -11,7 +11,7 @@ packages=(
   libboost-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine64 wine
-  curl nginx-light procps
+  curl nginx-light procps iproute2 util-linux
   clang libclang-rt-14-dev llvm
   libqrcodegencpp-dev zbar-tools libzbar-dev icoutils
   chromium nodejs

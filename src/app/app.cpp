@@ -1,9 +1,12 @@
 #include "app/app.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "client/league_client.h"
 #include "host/icon.h"
+#include "host/network.h"
+#include "platform/platform.h"
 
 Links Links::real(const Config& config) {
   return Links{client::makeLeagueClient(config.mockURL, config.leagueFolder), client::makeWebJson(),
@@ -31,7 +34,7 @@ App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions 
       settings(this->config.dataFolder),
       pins_(std::move(pins)),
       links_(checked(pins_, std::move(links))),
-      router_(apiRoutes(*this), appPages(*this), *pins_) {}
+      router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName()}) {}
 
 const std::string& App::appIcon() const {
   std::call_once(iconDrawn_, [this] { appIcon_ = makeIcon(180); });
@@ -40,7 +43,9 @@ const std::string& App::appIcon() const {
 
 std::unique_ptr<App> App::fromEnvironment() {
   Config config = loadConfigFromEnvironment();
-  auto pins = std::make_unique<PinGuard>(loadPin(config.dataFolder()));
+  const std::string folder = config.dataFolder();
+  auto pins = std::make_unique<PinGuard>(loadPin(folder), [] { return std::chrono::steady_clock::now(); },
+                                         DeviceTokens(platform::joinPath(folder, "devices.txt")));
   Links links = Links::real(config);
   return std::make_unique<App>(std::move(config), std::move(pins), std::move(links));
 }

@@ -12,5 +12,6 @@ Pages appPages(App& app) {
     // Read afresh each time: the network may have changed since start.
     return connectPage(lanIP(), app.config.listenPort, app.pins().serverPin(), app.settings.getSettings().NtfyTopic);
   };
+  pages.imageSources = {app.config.championCdnURL, app.config.ddragonURL};
   return pages;
 }

@@ -34,7 +34,11 @@ void runPickwire(App& app) {
     leave(1);
   }
 
-  std::cout << bannerText(lanIP(), app.config.listenPort, app.pins().serverPin()) << std::flush;
+  const std::string& pin = app.pins().serverPin();
+  const bool browserOpens = app.config.browserWanted();
+  std::cout << bannerText(lanIP(), app.config.listenPort, pin, browserOpens) << unusablePinText(pin, app.config.dataFolder())
+            << std::flush;
+  app.pins().onBudgetSpent([] { std::cout << guessingText() << std::flush; });
   openBrowser(app.config, "http://127.0.0.1:" + app.config.listenPort + "/connect");
 
   std::string error = server->serve();

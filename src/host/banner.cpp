@@ -1,6 +1,7 @@
 #include "host/banner.h"
 
 #include "host/config.h"
+#include "host/pin.h"
 
 namespace {
 // ASCII white space plus the Unicode white-space characters in UTF-8.
@@ -52,14 +53,21 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
   return lines;
 }
 
-std::string bannerText(const std::string& lanAddress, const std::string& port, const std::string& pin) {
+std::string bannerText(const std::string& lanAddress, const std::string& port, const std::string& pin,
+                       bool browserOpens) {
   const std::string rule(56, '=');
   std::string out;
   out += rule + "\n";
   out += std::string("  Pickwire ") + appVersion + " is running\n";
   out += rule + "\n\n";
-  out += "  A page with a QR code just opened in your browser.\n";
-  out += "  Scan it with your phone camera (same Wi-Fi) to connect.\n\n";
+  if (browserOpens) {
+    out += "  A page with a QR code just opened in your browser.\n";
+    out += "  Scan it with your phone camera (same Wi-Fi) to connect.\n\n";
+  } else {
+    out += "  For a QR code, open this page in a browser on this PC:\n";
+    out += "      http://127.0.0.1:" + port + "/connect\n";
+    out += "  Scan it with your phone camera (same Wi-Fi) to connect.\n\n";
+  }
   out += "  Or on your phone, go to:\n";
   out += "      http://" + lanAddress + ":" + port + "\n";
   out += "  Your PIN:  " + pin + "\n\n";
@@ -68,6 +76,18 @@ std::string bannerText(const std::string& lanAddress, const std::string& port, c
   for (const std::string& line : wrapText(legalNotice, 52)) out += "  " + line + "\n";
   out += rule + "\n";
   return out;
+}
+
+std::string guessingText() {
+  return "\nSomeone on your network is guessing the PIN\n"
+         "  Phones that signed in before keep working; others wait a few minutes.\n";
+}
+
+std::string unusablePinText(const std::string& pin, const std::string& dataFolder) {
+  if (phoneCanSend(pin)) return {};
+  return "\n  Your PIN cannot be typed on a phone: a PIN is at most 64 letters, digits,\n"
+         "  spaces or symbols of plain ASCII. For a new PIN, close Pickwire, delete\n"
+         "  pin.txt in " + dataFolder + " and start Pickwire again.\n";
 }
 
 std::string portFailureText(const std::string& port) {

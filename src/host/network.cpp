@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/ip/udp.hpp>
 
 namespace asio = boost::asio;
@@ -53,6 +54,14 @@ bool isAddressHost(const std::string& hostHeader) {
   if (equalsIgnoringCase(host, "localhost")) return true;
   asio::ip::make_address_v4(host, error);
   return !error;
+}
+
+std::string thisPcName() {
+  boost::system::error_code error;
+  std::string name = asio::ip::host_name(error);
+  if (error) return {};
+  // The short name: "pc" of "pc.fritz.box" allows that name and its longer forms.
+  return name.substr(0, name.find('.'));
 }
 
 std::string lanIP() {

@@ -19,5 +19,8 @@ bool isLoopbackAddress(const std::string& remoteAddress);
 // that made its own name resolve to 127.0.0.1 still sends that name.
 bool isAddressHost(const std::string& hostHeader);
 
+// This PC's host name as the system knows it, or "" when it cannot tell.
+std::string thisPcName();
+
 // The local address the system would use to reach the LAN, or "127.0.0.1".
 std::string lanIP();

@@ -1,16 +1,13 @@
 #include "host/router.h"
 
 #include "host/network.h"
+#include "host/security_headers.h"
+#include "support/text.h"
 
 namespace {
 Response notFound() { return writeJSON(404, Answer{{"error", "Not found"}}); }
 
-// A loopback request whose Host is a name may come from a page in this PC's
-// browser whose name was made to resolve to 127.0.0.1 (DNS rebinding); such a
-// page must neither read the PIN from the connect page nor use the API.
-bool fromThisPcByName(const Request& request) {
-  return isLoopback(request) && !isAddressHost(request.header("Host"));
-}
+constexpr const char* useTheShownAddress = "Open Pickwire at the address the PC shows.";
 
 Response dispatch(const std::map<std::string, RouteHandler, std::less<>>& table, const std::string& path,
                   const Fields& fields) {
@@ -22,35 +19,67 @@ Response dispatch(const std::map<std::string, RouteHandler, std::less<>>& table,
 
 bool isLoopback(const Request& request) { return isLoopbackAddress(request.remoteAddress); }
 
-Router::Router(Routes routes, Pages pages, PinGuard& pins)
-    : routes_(std::move(routes)), pages_(std::move(pages)), pins_(pins) {}
+bool HostRule::allows(const std::string& hostHeader) const {
+  if (isAddressHost(hostHeader)) return true;
+  if (pcName.empty()) return false;
+  std::string host = hostHeader.substr(0, hostHeader.find(':'));
+  if (host.size() < pcName.size() || !equalsIgnoringCase(host.substr(0, pcName.size()), pcName)) return false;
+  return host.size() == pcName.size() || host[pcName.size()] == '.';
+}
+
+Router::Router(Routes routes, Pages pages, PinGuard& pins, HostRule hosts)
+    : routes_(std::move(routes)), pages_(std::move(pages)), pins_(pins), hosts_(std::move(hosts)) {}
 
 std::optional<Response> Router::fromHead(const Request& head) const {
+  auto response = answerHead(head);
+  if (response) return secured(std::move(*response));
+  return response;
+}
+
+Response Router::withBody(const Request& request) const {
+  return secured(dispatch(routes_.post, request.path, readFields(request.body)));
+}
+
+std::optional<Response> Router::answerHead(const Request& head) const {
   const std::string& path = head.path;
   if (path == "/" && head.method == "GET" && pages_.app) {
     return writeBytes(200, "text/html; charset=utf-8", pages_.app());
   }
   if (path == "/icon.png" && pages_.icon) return writeBytes(200, "image/png", pages_.icon());
+  // A page that made its own name resolve to this PC (DNS rebinding) still
+  // sends that name: it must neither read the PIN from the connect page nor
+  // use the API, whether it runs in this PC's browser or on the LAN.
+  const bool namedElse = !hosts_.allows(head.header("Host"));
   if (path == "/connect" && pages_.connect) {
-    if (!isLoopback(head) || fromThisPcByName(head)) {
-      return writeBytes(403, "text/plain", "Open this page on the PC that is running Pickwire.");
-    }
+    if (namedElse) return writeBytes(403, "text/plain", useTheShownAddress);
+    if (!isLoopback(head)) return writeBytes(403, "text/plain", "Open this page on the PC that is running Pickwire.");
     return writeBytes(200, "text/html; charset=utf-8", pages_.connect());
   }
   if (!path.starts_with("/api/")) return notFound();
-  // Before the PIN check, so a refused request never counts as a wrong PIN.
-  if (fromThisPcByName(head)) return writeJSON(403, Answer{{"error", "Forbidden"}});
+  // Refusals that need no PIN come before the PIN check, so they never count
+  // as a wrong PIN. OPTIONS is a browser's preflight: it gets no CORS header.
+  if (namedElse) return writeJSON(403, Answer{{"error", useTheShownAddress}});
+  if (head.method != "GET" && head.method != "POST") return writeJSON(405, Answer{{"error", "Method not allowed"}});
 
+  // A new device token rides on the answer to the state poll: the one
+  // request every phone makes first and always, so a phone that signs in
+  // gets one token, not one per request in flight.
+  const bool offersToken = head.method == "GET" && path == "/api/state";
   Response refusal;
-  if (!authed(pins_, head, refusal)) return refusal;
+  std::string newToken;
+  if (!authed(pins_, head, offersToken, refusal, newToken)) return refusal;
 
-  if (head.method == "GET") return dispatch(routes_.get, path, Fields::object());
-  if (head.method == "POST") return std::nullopt;
-  return writeJSON(405, Answer{{"error", "Method not allowed"}});
+  if (head.method == "GET") {
+    Response answer = dispatch(routes_.get, path, Fields::object());
+    if (!newToken.empty()) answer.headers.emplace_back(newDeviceHeader, newToken);
+    return answer;
+  }
+  return std::nullopt;
 }
 
-Response Router::withBody(const Request& request) const {
-  return dispatch(routes_.post, request.path, readFields(request.body));
+Response Router::secured(Response response) const {
+  addSecurityHeaders(response, pages_.imageSources);
+  return response;
 }
 
 RequestHandler Router::handler() const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/envelope.h"
 #include "host/fields.h"
@@ -23,16 +24,27 @@ struct Pages {
   std::function<std::string()> app;      // GET "/"
   std::function<std::string()> icon;     // "/icon.png"
   std::function<std::string()> connect;  // "/connect", loopback clients only
+  // Where the documents' pictures come from besides the PC (the CDNs).
+  std::vector<std::string> imageSources = {};
+};
+
+// The names a request's Host may give this PC: any IP address literal,
+// "localhost", and the PC's own name, alone or followed by more labels
+// ("pc", "pc.local", "pc.fritz.box").
+struct HostRule {
+  std::string pcName;
+  bool allows(const std::string& hostHeader) const;
 };
 
 class Router {
  public:
-  Router(Routes routes, Pages pages, PinGuard& pins);
+  Router(Routes routes, Pages pages, PinGuard& pins, HostRule hosts = {});
 
   // Everything but an API POST that passed the PIN check is answered from
-  // the head: pages, refusals (Host, PIN, method) and GET routes. Nothing
+  // the head: pages, refusals (Host, method, PIN) and GET routes. Nothing
   // means the request's body is wanted: a client without the PIN never makes
-  // the server wait for a body or hold one.
+  // the server wait for a body or hold one. Every answer carries the
+  // security headers.
   std::optional<Response> fromHead(const Request& head) const;
   // An admitted API POST, its body read.
   Response withBody(const Request& request) const;
@@ -41,9 +53,13 @@ class Router {
   RequestHandler handler() const;
 
  private:
+  std::optional<Response> answerHead(const Request& head) const;
+  Response secured(Response response) const;
+
   Routes routes_;
   Pages pages_;
   PinGuard& pins_;
+  HostRule hosts_;
 };
 
 // True when the request comes from this PC.

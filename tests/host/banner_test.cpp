@@ -62,6 +62,34 @@ TEST(Banner, IsByteForByteTheFixedText) {
   EXPECT_EQ(bannerText("192.168.1.20", "8765", "012345"), expected);
 }
 
+TEST(Banner, WithoutTheBrowserSaysWhereToOpenTheConnectPage) {
+  std::string banner = bannerText("192.168.1.20", "8765", "012345", false);
+  EXPECT_EQ(banner.find("just opened"), std::string::npos);
+  EXPECT_NE(banner.find("  For a QR code, open this page in a browser on this PC:\n"
+                        "      http://127.0.0.1:8765/connect\n"
+                        "  Scan it with your phone camera (same Wi-Fi) to connect.\n"),
+            std::string::npos)
+      << banner;
+}
+
+TEST(Banner, WarnsOfAPinAPhoneCannotSend) {
+  struct Case {
+    std::string pin;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"012345", true},          {"correct horse~!", true}, {std::string(64, 'x'), true},
+      {std::string(65, 'x'), false}, {"tab\there", false},     {"caf\xc3\xa9", false},
+  };
+  for (const auto& c : cases) {
+    std::string warning = unusablePinText(c.pin, "/home/player/.pickwire");
+    EXPECT_EQ(warning.empty(), c.usable) << c.pin;
+    if (!c.usable) {
+      EXPECT_NE(warning.find("pin.txt in /home/player/.pickwire"), std::string::npos) << warning;
+    }
+  }
+}
+
 TEST(Banner, PortFailureTextHasItsThreeLinesAndNoFinalLineEnd) {
   EXPECT_EQ(portFailureText("8765"),
             "\nCould not start: port 8765 is already in use.\n"

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "common/child_process.h"
+#include "platform/platform.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,7 +69,7 @@ TEST_F(PinLockOut, ClientsAreKeyedByHostAlone) {
 }
 
 TEST_F(PinLockOut, LoopbackClientsFaceTheSameCheck) {
-  for (int i = 0; i < 5; ++i) attempt("", "[::1]:1");
+  for (int i = 0; i < 5; ++i) attempt("000000", "[::1]:1");
   EXPECT_TRUE(attempt("012345", "[::1]:2").locked);
 }
 
@@ -145,6 +151,102 @@ TEST_F(PinGuessing, RefusalsWithoutComparingDoNotCountAgainstTheAddress) {
   for (int i = 0; i < 10; ++i) attempt("999999", "10.8.0.1:1");
   now += 5min;
   EXPECT_TRUE(attempt("012345", "10.8.0.1:1").ok);
+}
+
+// Another site's page can make a browser send requests without X-Pin, but
+// never with one: such requests are refused without counting for anything.
+TEST_F(PinGuessing, AnEmptyPinCountsForNothing) {
+  for (int i = 0; i < 10 * PinGuard::guessBudget; ++i) EXPECT_FALSE(attempt("", address(i % 7)).ok);
+  EXPECT_EQ(guard.recordCount(), 0u);
+  EXPECT_EQ(guard.comparedCount(), 0u);
+  EXPECT_TRUE(attempt("012345", address(3)).ok) << "neither the address nor the budget was spent";
+}
+
+TEST_F(PinGuessing, AnIpv6PhoneStaysKnownAcrossItsSlash64ButLocksOutAlone) {
+  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2::10]:5000").ok);
+  guessFromFreshAddresses(0, PinGuard::guessBudget);
+  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2:aaaa::99]:5000").ok) << "a new address in the phone's /64";
+  EXPECT_TRUE(attempt("012345", "[2001:db8:1:3::10]:5000").locked) << "another /64 is a stranger";
+
+  for (int i = 0; i < 5; ++i) attempt("000000", "[2001:db8:1:2::10]:5000");
+  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2::10]:5000").locked);
+  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2:aaaa::99]:5000").ok) << "the lock-out stays per address";
+}
+
+TEST_F(PinGuessing, ThePlayerIsWarnedOnceEachTimeTheBudgetRunsOut) {
+  int warnings = 0;
+  guard.onBudgetSpent([&] { ++warnings; });
+  guessFromFreshAddresses(0, PinGuard::guessBudget - 1);
+  EXPECT_EQ(warnings, 0);
+  guessFromFreshAddresses(100, 1);
+  EXPECT_EQ(warnings, 1);
+  // A slow guesser takes each wrong PIN as it comes back: no new warning.
+  for (int i = 0; i < 5; ++i) {
+    now += 6s;
+    guessFromFreshAddresses(200 + i, 1);
+  }
+  EXPECT_EQ(warnings, 1);
+  now += 10min;
+  EXPECT_TRUE(attempt("012345").ok);  // whole again
+  guessFromFreshAddresses(300, PinGuard::guessBudget);
+  EXPECT_EQ(warnings, 2);
+}
+
+// The phone's device token, kept in the data folder, lets its right PIN pass
+// a spent budget after a restart of the program and from a new address.
+class DeviceTokenFile : public testing::Test {
+ protected:
+  TempDir temp;
+  std::string path = temp.file("devices.txt");
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + 1000h;
+
+  std::unique_ptr<PinGuard> start(const std::string& pin) {
+    return std::make_unique<PinGuard>(pin, [this] { return now; }, DeviceTokens(path));
+  }
+  static void spendBudget(PinGuard& guard) {
+    for (int i = 0; i < PinGuard::guessBudget; ++i) guard.checkPin("10.9.0." + std::to_string(i) + ":1", "999999");
+  }
+  static PinCheck signIn(PinGuard& guard, const std::string& from, const std::string& pin, const std::string& token) {
+    return guard.checkPin(from, PinAttempt{pin, token, true});
+  }
+};
+
+TEST_F(DeviceTokenFile, ATokenOutlivesARestartAndANewAddress) {
+  std::string token = start("012345")->checkPin("192.168.1.30:1", PinAttempt{"012345", "", true}).newDeviceToken;
+  ASSERT_EQ(token.size(), 32u);
+  std::string stored = platform::readFile(path).value_or("");
+  EXPECT_EQ(stored.find(token), std::string::npos) << "only a digest is kept";
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  auto restarted = start("012345");
+  spendBudget(*restarted);
+  auto back = signIn(*restarted, "192.168.1.99:1", "012345", token);
+  EXPECT_TRUE(back.ok);
+  EXPECT_TRUE(back.newDeviceToken.empty()) << "a known token is not replaced";
+  EXPECT_TRUE(signIn(*restarted, "192.168.1.98:1", "012345", "").locked) << "without it, a new address waits";
+  EXPECT_FALSE(signIn(*restarted, "192.168.1.97:1", "999999", token).ok) << "the token never replaces the PIN";
+}
+
+TEST_F(DeviceTokenFile, TokensAreVoidOnceThePinChanges) {
+  std::string token = signIn(*start("012345"), "192.168.1.30:1", "012345", "").newDeviceToken;
+  auto newPin = start("777777");
+  spendBudget(*newPin);
+  EXPECT_TRUE(signIn(*newPin, "192.168.1.99:1", "777777", token).locked);
+}
+
+TEST_F(DeviceTokenFile, TheNewestSixteenAreKept) {
+  std::vector<std::string> tokens;
+  {
+    auto guard = start("012345");
+    for (int i = 0; i < 17; ++i) tokens.push_back(signIn(*guard, "192.168.1.30:1", "012345", "").newDeviceToken);
+  }
+  auto restarted = start("012345");
+  spendBudget(*restarted);
+  // Each from an address of its own: one that signed in is known by itself.
+  auto from = [](int i) { return "192.168.2." + std::to_string(i) + ":1"; };
+  EXPECT_TRUE(signIn(*restarted, from(0), "012345", tokens[0]).locked) << "the oldest was dropped";
+  for (int i = 1; i < 17; ++i) EXPECT_TRUE(signIn(*restarted, from(i), "012345", tokens[i]).ok) << i;
 }
 
 struct BudgetCase {

@@ -23,9 +23,10 @@ class RouterDispatch : public testing::Test {
   PinGuard pins{"123456"};
   std::vector<std::pair<std::string, Fields>> calls;
   int bodyReads = 0;  // how often the router asked for a body
-  Router router{makeRoutes(), Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
-                                    [] { return std::string("<connect>"); }},
-                pins};
+  Router router{makeRoutes(),
+                Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
+                      [] { return std::string("<connect>"); }, {"https://cdn.example/base", "http://127.0.0.1:9000"}},
+                pins, HostRule{"gaming-pc"}};
 
   Routes makeRoutes() {
     Routes routes;
@@ -46,8 +47,9 @@ class RouterDispatch : public testing::Test {
 
   Response send(const std::string& method, const std::string& target, const std::string& body = "",
                 const std::string& pin = "123456", const std::string& from = "192.168.1.30:50000",
-                const std::string& host = "127.0.0.1:8765") {
+                const std::string& host = "127.0.0.1:8765", const std::map<std::string, std::string>& extra = {}) {
     Request request;
+    for (const auto& [name, value] : extra) request.headers[name] = value;
     request.headers["Host"] = host;
     request.method = method;
     auto question = target.find('?');
@@ -98,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{"PostOfAGetRoute", "POST", "/api/state", 404, R"({"error":"Not found"})", json},
                     DispatchCase{"Put", "PUT", "/api/state", 405, R"({"error":"Method not allowed"})", json},
                     DispatchCase{"Delete", "DELETE", "/api/state", 405, R"({"error":"Method not allowed"})", json},
+                    DispatchCase{"Options", "OPTIONS", "/api/accept", 405, R"({"error":"Method not allowed"})", json},
                     DispatchCase{"PostWithoutFields", "POST", "/api/accept", 200, R"({"ok":true})", json},
                     DispatchCase{"MissingRequiredNumber", "POST", "/api/champion", 400,
                                  R"({"error":"Missing championId"})", json}),
@@ -113,38 +116,52 @@ TEST_F(RouterDispatch, ConnectFromThisPcIsThePage) {
   }
 }
 
-// A page in this PC's browser that made its own name resolve to 127.0.0.1
-// arrives from loopback with that name in Host: it must learn nothing.
-TEST_F(RouterDispatch, LoopbackRequestsByNameAreForbiddenBeforeThePinCheck) {
-  const std::string refusal = "Open this page on the PC that is running Pickwire.";
-  for (const char* host : {"attacker.example:8765", "attacker.example", "127.0.0.1.nip.io", "localhost.attacker.example",
-                           ""}) {
-    Response connect = send("GET", "/connect", "", "", "127.0.0.1:4000", host);
-    EXPECT_EQ(connect.status, 403) << host;
-    EXPECT_EQ(connect.body, refusal);
-    EXPECT_EQ(connect.contentType, "text/plain");
-    for (const char* pin : {"123456", "999999"}) {
-      Response api = send("GET", "/api/state", "", pin, "127.0.0.1:4000", host);
-      EXPECT_EQ(api.status, 403) << host;
-      EXPECT_EQ(api.body, R"({"error":"Forbidden"})");
+// A page that made its own name resolve to this PC (DNS rebinding) still
+// sends that name in Host, from this PC's browser or from the LAN: it must
+// learn nothing, and its guesses cost nobody a lock-out.
+TEST_F(RouterDispatch, RequestsByAnotherNameAreRefusedBeforeThePinCheck) {
+  const std::string refusal = "Open Pickwire at the address the PC shows.";
+  for (const char* from : {"127.0.0.1:4000", "192.168.1.30:50000", "[fe80::2]:50000"}) {
+    for (const char* host : {"attacker.example:8765", "attacker.example", "127.0.0.1.nip.io",
+                             "localhost.attacker.example", "gaming-pc2.local", "my-gaming-pc", ""}) {
+      Response connect = send("GET", "/connect", "", "", from, host);
+      EXPECT_EQ(connect.status, 403) << from << " " << host;
+      EXPECT_EQ(connect.body, refusal);
+      EXPECT_EQ(connect.contentType, "text/plain");
+      for (const char* pin : {"123456", "999999"}) {
+        Response api = send("GET", "/api/state", "", pin, from, host);
+        EXPECT_EQ(api.status, 403) << from << " " << host;
+        EXPECT_EQ(api.body, R"({"error":"Open Pickwire at the address the PC shows."})");
+      }
     }
   }
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(pins.recordCount(), 0u) << "a refused request is not a wrong PIN";
   // The other pages carry no secret and stay open.
   EXPECT_EQ(send("GET", "/icon.png", "", "", "127.0.0.1:4000", "attacker.example").status, 200);
-  EXPECT_EQ(send("GET", "/", "", "", "127.0.0.1:4000", "attacker.example").status, 200);
+  EXPECT_EQ(send("GET", "/", "", "", "192.168.1.30:50000", "attacker.example").status, 200);
 }
 
-TEST_F(RouterDispatch, LanPeersAreJudgedByPinAloneWhateverTheirHost) {
-  // A phone may reach the PC by a name; the connect page stays the PC's own.
-  Response state = send("GET", "/api/state", "", "123456", "192.168.1.30:50000", "gaming-pc.local:8765");
-  EXPECT_EQ(state.status, 200);
-  EXPECT_EQ(state.body, R"({"phase":"None"})");
+TEST_F(RouterDispatch, PhonesMayUseTheAddressOrThePcsName) {
+  for (const char* host : {"192.168.1.20:8765", "[fe80::1]:8765", "gaming-pc", "gaming-pc:8765", "GAMING-PC.local:8765",
+                           "gaming-pc.fritz.box"}) {
+    Response state = send("GET", "/api/state", "", "123456", "192.168.1.30:50000", host);
+    EXPECT_EQ(state.status, 200) << host;
+    EXPECT_EQ(state.body, R"({"phase":"None"})");
+  }
   EXPECT_EQ(send("GET", "/api/state", "", "999999", "192.168.1.30:50000", "gaming-pc.local").status, 401);
+  // The connect page stays the PC's own, whatever the name.
   Response connect = send("GET", "/connect", "", "", "192.168.1.30:50000", "127.0.0.1:8765");
   EXPECT_EQ(connect.status, 403);
   EXPECT_EQ(connect.body, "Open this page on the PC that is running Pickwire.");
+}
+
+TEST(HostRuleWithoutAName, AllowsAddressesAndLocalhostOnly) {
+  HostRule rule;
+  EXPECT_TRUE(rule.allows("10.0.0.5:8765"));
+  EXPECT_TRUE(rule.allows("localhost"));
+  EXPECT_FALSE(rule.allows("pc.local"));
+  EXPECT_FALSE(rule.allows(".local"));
 }
 
 TEST(AddressHost, LiteralsAndLocalhostWithOrWithoutAPort) {
@@ -167,7 +184,7 @@ TEST(AddressHost, LiteralsAndLocalhostWithOrWithoutAPort) {
 
 TEST_F(RouterDispatch, PagesNeedNoPinAndApiNeedsOneEvenForUnknownRoutes) {
   EXPECT_EQ(send("GET", "/", "", "").status, 200);
-  for (auto [method, path] : {std::pair{"GET", "/api/state"}, {"GET", "/api/nope"}, {"PUT", "/api/state"}}) {
+  for (auto [method, path] : {std::pair{"GET", "/api/state"}, {"GET", "/api/nope"}, {"POST", "/api/accept"}}) {
     Response response = send(method, path, "", "999999");
     EXPECT_EQ(response.status, 401) << method << " " << path;
     EXPECT_EQ(response.body, R"({"error":"Wrong PIN"})");
@@ -211,6 +228,7 @@ TEST_F(RouterDispatch, BodyIsReadOnlyAfterThePinCheckAndOnlyForPost) {
     request.method = c.method;
     request.path = c.path;
     if (*c.pin) request.headers["x-pin"] = c.pin;
+    request.headers["Host"] = "192.168.1.20:8765";
     request.remoteAddress = "192.168.1.30:50000";
     EXPECT_EQ(answer(guarded, request, "{}", bodyReads).status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(bodyReads, c.reads) << c.method << " " << c.path;
@@ -227,6 +245,7 @@ TEST_F(RouterDispatch, AnAdmittedPostRunsNoHandlerBeforeItsBody) {
   request.method = "POST";
   request.path = "/api/accept";
   request.headers["x-pin"] = "123456";
+  request.headers["Host"] = "192.168.1.20:8765";
   request.remoteAddress = "192.168.1.30:50000";
   EXPECT_FALSE(router.fromHead(request).has_value());
   EXPECT_TRUE(calls.empty());
@@ -238,6 +257,89 @@ TEST_F(RouterDispatch, WrongPinsFromOneClientLockItOutAcrossRoutes) {
   EXPECT_EQ(locked.status, 429);
   EXPECT_EQ(locked.body, R"({"error":"Too many wrong PINs. Wait 5 minutes and try again."})");
   EXPECT_EQ(send("GET", "/api/state", "", "123456", "192.168.1.31:1").status, 200);
+}
+
+// A page of another site open on the phone can make its browser send
+// requests here (images, forms, preflights), but never with an X-Pin header:
+// they must not lock the player out.
+TEST_F(RouterDispatch, RequestsWithoutAPinAndPreflightsNeverCount) {
+  const std::string from = "192.168.1.30:50000";
+  for (int i = 0; i < 2 * PinGuard::strikes; ++i) {
+    EXPECT_EQ(send("GET", "/api/state", "", "", from).status, 401);
+    EXPECT_EQ(send("POST", "/api/accept", "", "", from, "127.0.0.1:8765", {{"X-Pin", ""}}).status, 401);
+    Response preflight = send("OPTIONS", "/api/accept", "", "", from, "127.0.0.1:8765",
+                              {{"Origin", "http://attacker.example"}, {"Access-Control-Request-Method", "POST"}});
+    EXPECT_EQ(preflight.status, 405);
+    for (const auto& [name, value] : preflight.headers) EXPECT_FALSE(name.starts_with("Access-Control")) << name;
+  }
+  EXPECT_EQ(pins.recordCount(), 0u);
+  EXPECT_EQ(pins.comparedCount(), 0u);
+  EXPECT_EQ(send("GET", "/api/state", "", "123456", from).status, 200);
+}
+
+std::string headerOf(const Response& response, const std::string& name) {
+  for (const auto& [key, value] : response.headers) {
+    if (key == name) return value;
+  }
+  return "(none)";
+}
+
+TEST_F(RouterDispatch, EveryAnswerCarriesTheSecurityHeaders) {
+  const std::string phone = "192.168.1.30:50000", pc = "127.0.0.1:4000";
+  struct Case {
+    const char* what;
+    Response response;
+    bool document;
+  };
+  const Case cases[] = {
+      {"app", send("GET", "/", "", "", phone), true},
+      {"connect page", send("GET", "/connect", "", "", pc), true},
+      {"icon", send("GET", "/icon.png", "", "", phone), false},
+      {"unknown path", send("GET", "/nope", "", "", phone), false},
+      {"GET route", send("GET", "/api/state", "", "123456", phone), false},
+      {"POST route", send("POST", "/api/accept", "{}", "123456", phone), false},
+      {"wrong PIN", send("GET", "/api/state", "", "999999", phone), false},
+      {"another name", send("GET", "/connect", "", "", pc, "attacker.example"), false},
+      {"method", send("OPTIONS", "/api/state", "", "", phone), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(headerOf(c.response, "X-Frame-Options"), "DENY") << c.what;
+    EXPECT_EQ(headerOf(c.response, "X-Content-Type-Options"), "nosniff") << c.what;
+    EXPECT_EQ(headerOf(c.response, "Referrer-Policy"), "no-referrer") << c.what;
+    std::string policy = headerOf(c.response, "Content-Security-Policy");
+    EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << c.what;
+    if (c.document) {
+      EXPECT_NE(policy.find("img-src 'self' data: https://cdn.example http://127.0.0.1:9000;"), std::string::npos)
+          << c.what << ": " << policy;
+    } else {
+      EXPECT_TRUE(policy.starts_with("default-src 'none';")) << c.what << ": " << policy;
+      EXPECT_EQ(policy.find("img-src"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(RouterDispatch, TheStatePollGivesASignedInPhoneOneDeviceToken) {
+  const std::string phone = "192.168.1.30:50000", host = "127.0.0.1:8765";
+  Response first = send("GET", "/api/state", "", "123456", phone);
+  std::string token = headerOf(first, "X-Device-Token");
+  ASSERT_EQ(token.size(), 32u) << token;
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone, host, {{"X-Device", token}}), "X-Device-Token"),
+            "(none)")
+      << "a known device keeps its token";
+  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "999999", phone), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("POST", "/api/accept", "{}", "123456", phone), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("GET", "/api/nope", "", "123456", phone), "X-Device-Token"), "(none)");
+
+  // Strangers spend the budget; the phone then comes back from a new address.
+  for (int i = 0; i < PinGuard::guessBudget; ++i) send("GET", "/api/state", "", "999999", "10.9.0." + std::to_string(i) + ":1");
+  const std::string moved = "192.168.1.77:50000";
+  EXPECT_EQ(send("GET", "/api/state", "", "123456", moved, host, {{"X-Device", token}}).status, 200);
+  EXPECT_EQ(send("GET", "/api/state", "", "123456", "192.168.1.78:1", host, {{"X-Device", (token[0] == '0' ? "1" : "0") + token.substr(1)}}).status,
+            429);
+  EXPECT_EQ(send("GET", "/api/state", "", "999999", "192.168.1.79:1", host, {{"X-Device", token}}).status, 401)
+      << "a token never replaces the PIN";
 }
 
 TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {

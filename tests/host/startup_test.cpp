@@ -82,7 +82,7 @@ TEST_F(Startup, BannerShowsTheAddressAndTheStoredPinThenServes) {
   out = pickwire.readUntil("Inc.\n" + std::string(56, '=') + "\n", 5s);
   std::string pin = platform::readFile(temp.file("data/pin.txt")).value_or("");
   ASSERT_EQ(pin.size(), 6u);
-  EXPECT_EQ(out, bannerText(lanIP(), port, pin));
+  EXPECT_EQ(out, bannerText(lanIP(), port, pin, false));
 
   TestHttp http;
   auto notFound = http.get("http://127.0.0.1:" + port + "/nope");
@@ -121,11 +121,11 @@ TEST_F(Startup, ServesTheConnectPageAndIconToThisPcByAddressOnly) {
   const std::string named = "Host: pickwire.attacker.example:" + port;
   auto refused = http.get(base + "/connect", {named});
   EXPECT_EQ(refused.status, 403);
-  EXPECT_EQ(refused.body, "Open this page on the PC that is running Pickwire.");
+  EXPECT_EQ(refused.body, "Open Pickwire at the address the PC shows.");
   for (int i = 0; i < 6; ++i) {
     auto api = http.get(base + "/api/state", {named, "X-Pin: 000000"});
     EXPECT_EQ(api.status, 403);
-    EXPECT_EQ(api.body, R"({"error":"Forbidden"})");
+    EXPECT_EQ(api.body, R"({"error":"Open Pickwire at the address the PC shows."})");
   }
   EXPECT_EQ(http.get(base + "/api/state", {"Host: localhost:" + port, "X-Pin: " + pin}).status, 200);
 }
@@ -172,7 +172,10 @@ TEST_F(BrowserStart, NoBrowserWithTheSwitchOrInMockMode) {
     e[name] = value;
     ChildProcess pickwire(buildPath("pickwire"), {}, e);
     std::string out = pickwire.readUntil("Inc.\n" + std::string(56, '=') + "\n", 10s);
-    EXPECT_NE(out.find("A page with a QR code just opened in your browser."), std::string::npos);
+    EXPECT_EQ(out.find("just opened"), std::string::npos) << name;
+    EXPECT_NE(out.find("open this page in a browser on this PC:\n      http://127.0.0.1:" + port + "/connect\n"),
+              std::string::npos)
+        << out;
     std::this_thread::sleep_for(1800ms);
     EXPECT_FALSE(std::filesystem::exists(record)) << name;
   }

@@ -161,3 +161,90 @@ test('without phone storage (private browsing) the app still works', async ({ ph
   await expect(page.locator('#boardBody')).toBeHidden();
   expect(errors).toEqual([]);
 });
+
+test('a PIN of letters, symbols and spaces signs in from the link and from the box', async ({ phone, page }) => {
+  const pin = 'Pick wire#7&x=%';
+  const pickwire = await Pickwire.start(phone.sim, { pin });
+  try {
+    phone.pickwire = pickwire;
+    await phone.open('#pin=' + encodeURIComponent(pin));
+    await phone.expectPhase('Idle');
+    expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(pin);
+
+    await page.evaluate(() => localStorage.clear());
+    await phone.open('');
+    await expect(page.locator('#pinInput')).toHaveAttribute('inputmode', 'numeric');
+    await page.getByRole('button', { name: 'My PIN has letters' }).tap();
+    await expect(page.locator('#pinInput')).toHaveAttribute('inputmode', 'text');
+    await expect(page.locator('#pinInput')).toBeFocused();
+    await page.locator('#pinInput').fill(pin);
+    await page.getByRole('button', { name: 'Connect' }).tap();
+    await phone.expectPhase('Idle');
+  } finally {
+    await pickwire.stop();
+  }
+});
+
+test('a PIN a phone cannot send is caught on the phone', async ({ phone, page }) => {
+  await phone.open('');
+  await page.locator('#pinInput').fill('caf\u00e9');
+  await page.getByRole('button', { name: 'Connect' }).tap();
+  await expect(page.locator('#pinError')).toHaveText('A PIN has only plain letters, digits and symbols');
+  await expect(page.locator('#pinScreen')).toBeVisible();
+  expect(phone.apiRequests).toEqual([]);
+});
+
+test('the phone keeps the device token the PC gives it and sends it beside the PIN', async ({ phone, page }) => {
+  /** @type {Array<string | undefined>} */
+  const sent = [];
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/api/state') sent.push(request.headers()['x-device']);
+  });
+  await phone.signIn();
+  await phone.expectPhase('Idle');
+  const token = await page.evaluate(() => localStorage.getItem('device'));
+  expect(token).toMatch(/^[0-9a-f]{32}$/);
+  await page.reload();
+  await phone.expectPhase('Idle');
+  expect(sent[0]).toBeUndefined();
+  expect(sent.at(-1)).toBe(token);
+});
+
+// Another site open on the phone can make its browser request the API, but
+// never with the PIN header; such requests must not lock the player out.
+test('requests from a page of another site neither lock the phone out nor frame the pages', async ({ phone, page }) => {
+  const pickwire = await Pickwire.start(phone.sim);
+  try {
+    phone.pickwire = pickwire;
+    const api = pickwire.url() + 'api/state';
+    await page.setContent(Array.from({ length: 12 }, (_, i) => `<img src="${api}?${i}">`).join(''));
+    // (A fetch with an X-Pin header needs a preflight, refused by the router
+    // tests; with request routing on, Playwright answers preflights itself.)
+    await page.evaluate(async (url) => {
+      for (let i = 0; i < 6; i++) await fetch(url, { mode: 'no-cors', method: 'POST', body: '{}' }).catch(() => {});
+    }, api);
+    expect(phone.apiRequests.filter((request) => request.endsWith(' /api/state')).length).toBe(18);
+    phone.apiAnswers.length = 0;
+    await page.setContent(`<iframe id="app" src="${pickwire.url()}"></iframe>` +
+      `<iframe id="connect" src="${pickwire.url()}connect"></iframe>`);
+    for (const id of ['app', 'connect']) {
+      const frame = await (await page.locator('#' + id).elementHandle())?.contentFrame();
+      expect(await frame?.locator('body').textContent().catch(() => '')).not.toContain('Pickwire');
+    }
+
+    const violations = /** @type {string[]} */ ([]);
+    await page.exposeFunction('reportViolation', (/** @type {string} */ what) => violations.push(what));
+    await page.addInitScript(() => {
+      document.addEventListener('securitypolicyviolation', (event) => {
+        // @ts-ignore: added by the test
+        window.reportViolation(event.violatedDirective + ' ' + event.blockedURI);
+      });
+    });
+    await phone.signIn();
+    await phone.expectPhase('Idle');
+    expect(phone.apiAnswers.filter((answer) => / 4\d\d$/.test(answer))).toEqual([]);
+    expect(violations).toEqual([]);
+  } finally {
+    await pickwire.stop();
+  }
+});

@@ -18,6 +18,12 @@ const Api = (() => {
 
   /** The PIN every request carries; only this module changes it. */
   let pin = '';
+  /**
+   * The token the PC gave this phone after its first right PIN, sent beside
+   * the PIN: it keeps the phone known to the PC while strangers guess at the
+   * PIN, across restarts of the PC program and new addresses of the phone.
+   */
+  let device = PhoneStorage.get('device') ?? '';
   /** @type {(pin: string, status: number, error: string) => void} */
   let pinRefused = () => {};
 
@@ -28,14 +34,18 @@ const Api = (() => {
    */
   async function request(path, body, signal) {
     const sentPin = pin;
+    /** @type {Record<string, string>} */
+    const headers = { 'X-Pin': sentPin, 'Content-Type': 'application/json' };
+    if (device !== '') headers['X-Device'] = device;
     /** @type {RequestInit} */
-    const init = {
-      method: body === undefined ? 'GET' : 'POST',
-      headers: { 'X-Pin': sentPin, 'Content-Type': 'application/json' },
-      signal,
-    };
+    const init = { method: body === undefined ? 'GET' : 'POST', headers, signal };
     if (body !== undefined) init.body = JSON.stringify(body);
     const response = await fetch(path, init);
+    const issued = response.headers.get('X-Device-Token');
+    if (issued) {
+      device = issued;
+      PhoneStorage.set('device', issued);
+    }
     /** @type {Json} */
     let answer = {};
     try {

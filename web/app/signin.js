@@ -32,27 +32,56 @@ const SignIn = (() => {
     showPinScreen(status === 401 ? 'Wrong PIN' : error || 'Too many wrong PINs. Wait a few minutes.');
   }
 
+  /**
+   * A PIN the phone can send: 1 to 64 printable ASCII characters, as a
+   * request header carries nothing else safely. @param {string} pin
+   */
+  function sendable(pin) {
+    return /^[\x20-\x7e]{1,64}$/.test(pin);
+  }
+
   function readLinkPin() {
-    const match = /pin=(\d+)/.exec(window.location.hash);
-    if (!match || match[1] === PhoneStorage.get('pinRefused')) return;
-    linkPin = match[1];
-    Api.setPin(match[1]);
-    PhoneStorage.set('benchpin', match[1]);
+    const match = /(?:^#|&)pin=([^&]*)/.exec(window.location.hash);
+    if (!match) return;
+    let pin = '';
+    try {
+      pin = decodeURIComponent(match[1]);
+    } catch {
+      return;  // a broken link: ask for the PIN
+    }
+    if (!sendable(pin) || pin === PhoneStorage.get('pinRefused')) return;
+    linkPin = pin;
+    Api.setPin(pin);
+    PhoneStorage.set('benchpin', pin);
   }
 
   /** @param {SubmitEvent} event */
   function submit(event) {
     event.preventDefault();
     const pin = /** @type {HTMLInputElement} */ (byId('pinInput')).value.trim();
+    if (!sendable(pin)) {
+      setText(byId('pinError'), pin === '' ? 'Enter the PIN' : 'A PIN has only plain letters, digits and symbols');
+      return;
+    }
     Api.setPin(pin);
     PhoneStorage.set('benchpin', pin);
     if (pin === PhoneStorage.get('pinRefused')) PhoneStorage.remove('pinRefused');
     start();
   }
 
+  /** Most PINs are digits and get the number pad; a PIN edited by hand may hold letters. */
+  function offerLetters() {
+    const input = /** @type {HTMLInputElement} */ (byId('pinInput'));
+    input.inputMode = 'text';
+    input.type = 'text';
+    show(byId('pinLetters'), false);
+    input.focus();
+  }
+
   function wire() {
     Api.onPinRefused(refuse);
     byId('pinForm').addEventListener('submit', submit);
+    byId('pinLetters').addEventListener('click', offerLetters);
   }
 
   /** Signs in with the PIN this phone has, or asks for one. */

@@ -154,7 +154,7 @@ class Pickwire {
       NO_PROXY: '127.0.0.1,localhost',
     };
     const child = spawn(path.join(buildDir, 'pickwire'), [], { env, stdio: ['ignore', 'pipe', 'inherit'] });
-    await waitForOutput(child, /Your PIN: {2}(\d+)/, 15000);
+    await waitForOutput(child, /Your PIN: {2}[^\n]+\n/, 15000);
     return new Pickwire(child, dataDir, port, pin);
   }
 
