@@ -67,7 +67,9 @@ build/linux-asan/build.ninja:
 
 # One clang build with ASan and UBSan: the whole Linux suite and the fuzz
 # targets, whose ctest pass runs each over its corpus for a few seconds.
-asan: deps build/linux-asan/build.ninja
+# The sanitizer builds run the Linux build's simulator, a test tool.
+asan: deps build/linux-asan/build.ninja build/linux/build.ninja
+	cmake --build build/linux -j $(JOBS) --target pickwire-lcu-sim
 	cmake --build build/linux-asan -j $(JOBS)
 	cd build/linux-asan && ctest --output-on-failure -j $(JOBS) --timeout 900 \
 	  -E '$(NOT_SANITIZED)' -FA '$(NOT_SANITIZED_FIXTURES)'
@@ -75,13 +77,15 @@ asan: deps build/linux-asan/build.ninja
 # ThreadSanitizer over the test programs of the parts that share state
 # between threads: the server, the client's connection pool, the loops, the
 # armed record, the settings and the alerts (the preset defines only these),
-# and the fault soak with the program built the same way.
+# and the fault soak with the program built the same way (the simulated client
+# it runs against is the Linux build's).
 build/linux-tsan/build.ninja:
 	cmake --preset linux-tsan
 
 TSAN_PROGRAMS := $(addsuffix _tests,http host client league champselect alerts app) pickwire pickwire-lcu-sim pickwire-soak
 
-tsan: deps build/linux-tsan/build.ninja
+tsan: deps build/linux-tsan/build.ninja build/linux/build.ninja
+	cmake --build build/linux -j $(JOBS) --target pickwire-lcu-sim
 	cmake --build build/linux-tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
 	cd build/linux-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 900 \
 	  -E '$(NOT_SANITIZED)' -FA '$(NOT_SANITIZED_FIXTURES)'

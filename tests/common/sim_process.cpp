@@ -9,6 +9,8 @@
 
 using namespace std::chrono_literals;
 
+std::string simulatorProgram() { return std::string(PKW_SIMULATOR_DIR) + "/pickwire-lcu-sim"; }
+
 SimProcess::SimProcess(const std::vector<std::string>& extraArgs) : ownFolder_(std::in_place) {
   folder_ = ownFolder_->path();
   start(extraArgs);
@@ -21,7 +23,7 @@ SimProcess::SimProcess(const std::string& folder, const std::vector<std::string>
 void SimProcess::start(const std::vector<std::string>& extraArgs) {
   std::vector<std::string> args{"--dir", folder_};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  process_ = std::make_unique<ChildProcess>(buildPath("pickwire-lcu-sim"), args);
+  process_ = std::make_unique<ChildProcess>(simulatorProgram(), args);
   std::string output = process_->readUntil("\n", 20s);
   std::size_t newline = output.find('\n');
   readyLine_ = newline == std::string::npos ? output : output.substr(0, newline + 1);

@@ -12,6 +12,10 @@
 #include "common/child_process.h"
 #include "common/http_client.h"
 
+// The simulator's program: this build's own, or the plain Linux build's
+// when a sanitizer build runs that one.
+std::string simulatorProgram();
+
 class SimProcess {
  public:
   // Starts the simulator writing its lockfile into a fresh temporary folder.

@@ -63,7 +63,7 @@ TEST(SimStartup, TheReadyLineAndLockfileNameTheLeagueClientPortAndPassword) {
 TEST(SimStartup, CreatesAMissingFolderForItsLockfile) {
   TempDir temp;
   std::string folder = temp.file("Riot Games/League of Legends");
-  ChildProcess sim(buildPath("pickwire-lcu-sim"), {"--dir", folder, "--http"});
+  ChildProcess sim(simulatorProgram(), {"--dir", folder, "--http"});
   ASSERT_NE(sim.readUntil("\n", 15s).find(" ready "), std::string::npos) << sim.output();
   EXPECT_TRUE(readFile(folder + "/lockfile").starts_with("LeagueClient:"));
 }
