@@ -180,11 +180,12 @@ std::optional<std::uint64_t> statedLength(HINTERNET request) {
   }
   std::wstring_view digits(text, size / sizeof(wchar_t));
   if (digits.empty()) return std::nullopt;
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t length = 0;
   for (wchar_t c : digits) {
     if (c < L'0' || c > L'9') return std::nullopt;
     unsigned digit = static_cast<unsigned>(c - L'0');
-    if (length > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::numeric_limits<std::uint64_t>::max();
+    if (length > (most - digit) / 10) return most;
     length = length * 10 + digit;
   }
   return length;

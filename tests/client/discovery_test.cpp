@@ -15,7 +15,9 @@
 
 namespace client {
 // Failures show the port and password instead of the object's bytes.
-void PrintTo(const Credentials& found, std::ostream* out) { *out << "port " << found.port << ", password " << found.password; }
+void PrintTo(const Credentials& found, std::ostream* out) {
+  *out << "port " << found.port << ", password " << found.password;
+}
 }  // namespace client
 
 namespace {

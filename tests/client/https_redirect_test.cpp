@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 #include "client/http_client.h"
 #include "common/child_process.h"
@@ -40,7 +41,8 @@ std::string trustOnly(const std::string& bundle) {
   uid_t uid = getuid();
   gid_t gid = getgid();
   if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return "unshare: " + std::string(strerror(errno));
-  if (!writeText("/proc/self/setgroups", "deny") || !writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+  if (!writeText("/proc/self/setgroups", "deny") ||
+      !writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
       !writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
     return "cannot map the user";
   }
@@ -87,9 +89,9 @@ TEST(WebRedirects, FromHttpsNeverToPlainHttp) {
     GTEST_SKIP() << "needs " << openssl << " and " << systemBundle;
   }
   TempDir dir;
-  ChildProcess certificate(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                     "-keyout", dir.file("key.pem"), "-out", dir.file("cert.pem"), "-days", "1", "-subj",
-                                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  ChildProcess certificate(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                     "-nodes", "-keyout", dir.file("key.pem"), "-out", dir.file("cert.pem"), "-days",
+                                     "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
   ASSERT_EQ(certificate.wait(30s), 0);
 
   HostileServer plain;
