@@ -11,13 +11,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string content(fuzz::bytes(data, size));
   auto found = client::parseLockfile(content);
   const std::string_view fields = trimmed(content);
-  FUZZ_CHECK(found.has_value() == (std::count(fields.begin(), fields.end(), ':') >= 4));
+  const bool fiveFields = std::count(fields.begin(), fields.end(), ':') >= 4;
+  // name:pid:port:password:...; the port is a number from 1 to 65535 in
+  // digits alone, given back without its leading zeros.
+  const std::size_t portAt = fields.find(':', fields.find(':') + 1) + 1;
+  std::string_view port = fiveFields ? fields.substr(portAt, fields.find(':', portAt) - portAt) : "";
+  const std::size_t passwordAt = portAt + port.size() + 1;
+  port.remove_prefix(std::min(port.find_first_not_of('0'), port.size()));
+  const bool portUsable = !port.empty() && port.size() <= 5 &&
+                          std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                          std::stoi(std::string(port)) <= 65535;
+  FUZZ_CHECK(found.has_value() == (fiveFields && portUsable));
   if (found) {
-    // name:pid:port:password:... with neither of the two holding a colon.
-    FUZZ_CHECK(found->port.find(':') == std::string::npos && found->password.find(':') == std::string::npos);
-    const std::size_t portAt = fields.find(':', fields.find(':') + 1) + 1;
-    FUZZ_CHECK(fields.substr(portAt, found->port.size() + 1 + found->password.size() + 1) ==
-               found->port + ":" + found->password + ":");
+    FUZZ_CHECK(found->port == port);
+    // The password holds no colon.
+    FUZZ_CHECK(fields.substr(passwordAt, found->password.size() + 1) == found->password + ":");
   }
 
   client::DiscoverySources sources{

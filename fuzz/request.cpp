@@ -32,7 +32,7 @@ const std::string pin = "123456";
 // Alerts go nowhere.
 struct NoNetwork : client::HttpClient {
   client::HttpReply send(const std::string&, const std::string&, const client::HttpHeaders&,
-                         const std::optional<std::string>&, std::chrono::milliseconds) override {
+                         const std::optional<std::string>&, std::chrono::milliseconds, std::size_t) override {
     throw client::ExchangeFailed("no network in the fuzz target");
   }
 };

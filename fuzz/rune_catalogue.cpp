@@ -21,7 +21,7 @@ const std::string cdn = "https://cdn.test";
 class Cdn : public client::WebJson {
  public:
   Cdn(json versions, json document) : versions_(std::move(versions)), document_(std::move(document)) {}
-  json fetchJSON(const std::string& url) override {
+  json fetchJSON(const std::string& url, std::size_t /*maxBytes*/) override {
     if (url == cdn + "/api/versions.json") return versions_;
     FUZZ_CHECK(url == cdn + "/cdn/" + text(versions_[0]) + "/data/en_US/runesReforged.json");
     return document_;

@@ -3,6 +3,12 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace {
+// ntfy answers with the published message, which it keeps under 4 KB; only
+// the answer's status matters.
+constexpr std::size_t answerLimit = 64 * 1024;
+}  // namespace
+
 Ntfy::Ntfy(std::shared_ptr<client::HttpClient> http, std::string baseURL, SettingsStore& settings,
            std::chrono::milliseconds deadline)
     : http_(std::move(http)), baseURL_(std::move(baseURL)), settings_(&settings), deadline_(deadline) {}
@@ -10,7 +16,7 @@ Ntfy::Ntfy(std::shared_ptr<client::HttpClient> http, std::string baseURL, Settin
 void Ntfy::sendNtfy(const std::string& title, const std::string& message, const std::string& priority) const {
   settingsT settings = settings_->getSettings();
   client::HttpHeaders headers = {{"Title", title}, {"Priority", priority}, {"Tags", "video_game"}};
-  auto reply = http_->send("POST", baseURL_ + "/" + settings.NtfyTopic, headers, message, deadline_);
+  auto reply = http_->send("POST", baseURL_ + "/" + settings.NtfyTopic, headers, message, deadline_, answerLimit);
   if (reply.status >= 300) throw std::runtime_error("ntfy status " + std::to_string(reply.status));
 }
 

@@ -28,6 +28,9 @@ std::vector<std::int64_t> firstThreeParts(std::string_view version) {
   return parts;
 }
 
+// The manifest names one version; anything near this size is not one.
+constexpr std::size_t manifestLimit = 64 * 1024;
+
 }  // namespace
 
 bool versionNewer(std::string_view a, std::string_view b) {
@@ -42,7 +45,7 @@ bool versionNewer(std::string_view a, std::string_view b) {
 void UpdateChecker::updatePass(client::WebJson& web, const std::string& versionURL) {
   std::string version;
   try {
-    version = json_read::text(web.fetchJSON(versionURL), "version");
+    version = json_read::text(web.fetchJSON(versionURL, manifestLimit), "version");
   } catch (const std::exception&) {
     return;  // tried again on the next pass
   }

@@ -45,6 +45,20 @@ std::optional<std::string> firstValue(std::string_view text, std::string_view fl
   }
   return std::nullopt;
 }
+
+// A port goes into the base URL, where anything but a plain number could
+// name another host ("443@elsewhere") that would then get the password.
+std::optional<std::string> readPort(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  unsigned port = 0;
+  for (char c : text) {
+    if (!isDigit(c)) return std::nullopt;
+    port = port * 10 + static_cast<unsigned>(c - '0');
+    if (port > 65535) return std::nullopt;
+  }
+  if (port == 0) return std::nullopt;
+  return std::to_string(port);
+}
 }  // namespace
 
 std::optional<Credentials> parseLockfile(std::string_view content) {
@@ -52,7 +66,9 @@ std::optional<Credentials> parseLockfile(std::string_view content) {
   // always serves HTTPS.
   auto fields = splitFields(trimmed(content));
   if (fields.size() < 5) return std::nullopt;
-  return Credentials{std::string(fields[2]), std::string(fields[3])};
+  auto port = readPort(fields[2]);
+  if (!port) return std::nullopt;
+  return Credentials{*port, std::string(fields[3])};
 }
 
 std::optional<Credentials> parseCommandLines(const std::string& text) {

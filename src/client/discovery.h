@@ -13,7 +13,8 @@
 
 namespace client {
 
-// The port and password exactly as the source gave them; neither is checked.
+// The port and password as the source gave them: the password exactly, the
+// port as digits (those of a lockfile checked as a number, see parseLockfile).
 struct Credentials {
   std::string port;
   std::string password;
@@ -33,7 +34,9 @@ struct DiscoverySources {
 // The real sources; `leagueFolder` gives the LOL_PATH setting (none when empty).
 DiscoverySources platformSources(std::function<std::string()> leagueFolder);
 
-// Fields 3 and 4 of a trimmed lockfile that has at least five ":" fields.
+// Fields 3 and 4 of a trimmed lockfile that has at least five ":" fields and
+// a port of digits alone worth 1 to 65535 (given back without leading zeros);
+// nothing for any other lockfile.
 std::optional<Credentials> parseLockfile(std::string_view content);
 // The first "--app-port=" and the first "--remoting-auth-token=" anywhere in
 // the text, even when they come from different processes.

@@ -2,6 +2,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -22,15 +24,16 @@ bool hasHeader(const HttpHeaders& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return equalsIgnoringCase(h.first, name); });
 }
 
+bool hasScheme(std::string_view url, std::string_view scheme) {
+  return url.size() > scheme.size() && equalsIgnoringCase(url.substr(0, scheme.size()), scheme);
+}
+
 // Refuses what cannot become a request before anything is sent: a method
 // that is no HTTP token, or a URL that is not http(s) (libcurl would guess a
 // scheme for it). libcurl's own parse of the rest fails the same way.
 void checkBuildable(const std::string& method, const std::string& url) {
   requireValidMethod(method);
-  auto hasScheme = [&url](std::string_view scheme) {
-    return url.size() > scheme.size() && equalsIgnoringCase(std::string_view(url).substr(0, scheme.size()), scheme);
-  };
-  if (!hasScheme("http://") && !hasScheme("https://")) {
+  if (!hasScheme(url, "http://") && !hasScheme(url, "https://")) {
     throw RequestNotBuilt("building the request for \"" + url + "\": the URL is not http or https");
   }
 }
@@ -38,15 +41,27 @@ void checkBuildable(const std::string& method, const std::string& url) {
 // What the callbacks collect during one exchange.
 struct Exchange {
   CURL* handle = nullptr;
+  std::size_t bodyLimit = 0;
   std::string body;
+  // Set when the body (decoded, when the web transport decodes it) grew
+  // past bodyLimit; the exchange was stopped there.
+  bool overLimit = false;
   // True once the head of a final (non-1xx) answer has been read whole; from
   // then on a failure only cuts the body short.
   bool headComplete = false;
 };
 
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<Exchange*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* exchange = static_cast<Exchange*>(user);
+  std::size_t length = size * count;
+  // libcurl hands decoded data over in small pieces, so a compressed bomb
+  // is stopped here after at most one piece past the limit.
+  if (length > exchange->bodyLimit - exchange->body.size()) {
+    exchange->overLimit = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  exchange->body.append(data, length);
+  return length;
 }
 
 size_t watchHead(char* data, size_t size, size_t count, void* user) {
@@ -99,14 +114,19 @@ void configure(CURL* handle, Transport transport) {
 // requests is set here, so a reused handle carries nothing over but its
 // connections.
 HttpReply perform(CURL* handle, const std::string& method, const std::string& url, const HttpHeaders& headers,
-                  const std::optional<std::string>& body, std::chrono::milliseconds deadline) {
+                  const std::optional<std::string>& body, std::chrono::milliseconds deadline, std::size_t bodyLimit) {
   checkBuildable(method, url);
   Exchange exchange;
   exchange.handle = handle;
+  exchange.bodyLimit = bodyLimit;
   char errorText[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, deadline.count())));
+  // A stated Content-Length over the limit ends the exchange before the body
+  // is read (0 would mean no limit; the body callback then refuses any byte).
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, std::numeric_limits<curl_off_t>::max())));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
@@ -138,6 +158,9 @@ HttpReply perform(CURL* handle, const std::string& method, const std::string& ur
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+  if (exchange.overLimit || rc == CURLE_FILESIZE_EXCEEDED) {
+    throw ExchangeFailed(method + " " + url + ": the answer is larger than " + std::to_string(bodyLimit) + " bytes");
+  }
   if (rc == CURLE_OK || (exchange.headComplete && status >= 200)) {
     return HttpReply{static_cast<int>(status), std::move(exchange.body)};
   }
@@ -197,14 +220,15 @@ class HandlePool {
 class LeagueHttpClient final : public HttpClient {
  public:
   HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                 const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
+                 const std::optional<std::string>& body, std::chrono::milliseconds deadline,
+                 std::size_t bodyLimit) override {
     CURL* handle = pool_.take();
     struct GiveBack {
       HandlePool& pool;
       CURL* handle;
       ~GiveBack() { pool.give(handle); }
     } giveBack{pool_, handle};
-    return perform(handle, method, url, headers, body, deadline);
+    return perform(handle, method, url, headers, body, deadline, bodyLimit);
   }
 
  private:
@@ -214,11 +238,17 @@ class LeagueHttpClient final : public HttpClient {
 class WebHttpClient final : public HttpClient {
  public:
   HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                 const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
+                 const std::optional<std::string>& body, std::chrono::milliseconds deadline,
+                 std::size_t bodyLimit) override {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle) throw ExchangeFailed("starting an HTTP exchange: out of memory");
     configure(handle.get(), Transport::web);
-    return perform(handle.get(), method, url, headers, body, deadline);
+    // What was asked over TLS never continues in plain text, where anyone on
+    // the way could answer instead. A redirect refused this way is the
+    // answer: libcurl stops after its head. A request that starts in plain
+    // text has nothing of that kind to keep.
+    curl_easy_setopt(handle.get(), CURLOPT_REDIR_PROTOCOLS_STR, hasScheme(url, "https://") ? "https" : "http,https");
+    return perform(handle.get(), method, url, headers, body, deadline, bodyLimit);
   }
 };
 

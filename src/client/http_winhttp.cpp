@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "client/http_client.h"
 #include "platform/windows_text.h"
@@ -165,6 +169,28 @@ Target crack(const std::string& url) {
 
 enum class Transport { league, web };
 
+// The answer's Content-Length, when it states one in digits; one too large
+// to count is the largest number.
+std::optional<std::uint64_t> statedLength(HINTERNET request) {
+  wchar_t text[64];
+  DWORD size = sizeof text;
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  std::wstring_view digits(text, size / sizeof(wchar_t));
+  if (digits.empty()) return std::nullopt;
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t length = 0;
+  for (wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    unsigned digit = static_cast<unsigned>(c - L'0');
+    if (length > (most - digit) / 10) return most;
+    length = length * 10 + digit;
+  }
+  return length;
+}
+
 // Opens an asynchronous session; the callback is inherited by every handle
 // made from it.
 HINTERNET openSession(DWORD accessType) {
@@ -180,7 +206,7 @@ HINTERNET openSession(DWORD accessType) {
 
 HttpReply exchange(HINTERNET session, Transport transport, const std::string& method, const std::string& url,
                    const HttpHeaders& headers, const std::optional<std::string>& body,
-                   std::chrono::milliseconds deadline) {
+                   std::chrono::milliseconds deadline, std::size_t bodyLimit) {
   const Clock::time_point end = Clock::now() + deadline;
   requireValidMethod(method);
   Target target = crack(url);
@@ -218,6 +244,14 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
                   SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
     WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
   }
+  // A redirect from the League client is its answer: following it would take
+  // the client's password along. The web's never go from https to plain
+  // http (WinHTTP's default, stated so that it stays).
+  DWORD redirects = transport == Transport::league ? WINHTTP_OPTION_REDIRECT_POLICY_NEVER
+                                                   : WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+  if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects)) {
+    throw ExchangeFailed(describe(method + " " + url, GetLastError()));
+  }
   // WinHTTP's own step limits must never end the exchange before our deadline does.
   int stepLimit = static_cast<int>(std::min<long long>(deadline.count() + 1000, 0x7fffffff));
   WinHttpSetTimeouts(request, stepLimit, stepLimit, stepLimit, stepLimit);
@@ -229,6 +263,9 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
     return ExchangeFailed(describe(method + " " + url, code));
   };
   auto timedOut = [&] { return ExchangeFailed(method + " " + url + ": no answer before the deadline"); };
+  auto tooLarge = [&] {
+    return ExchangeFailed(method + " " + url + ": the answer is larger than " + std::to_string(bodyLimit) + " bytes");
+  };
 
   // Send; bodies go in the same call so that the length is sent with them.
   state.expect();
@@ -259,7 +296,12 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
     throw fail(GetLastError());
   }
 
-  // From here on the answer counts; a failure or the deadline only cuts the body short.
+  // Refused before any of the body is read. WinHTTP decodes nothing unless
+  // asked, so the bytes counted are the bytes kept.
+  if (auto stated = statedLength(request); stated && *stated > bodyLimit) throw tooLarge();
+
+  // From here on the answer counts; a failure or the deadline only cuts the
+  // body short, while a body that outgrows the limit fails.
   HttpReply reply{static_cast<int>(status), {}};
   std::string& chunk = state.chunk;
   while (true) {
@@ -268,6 +310,7 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
     if (!state.waitFor(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, end) || state.error) break;
     DWORD available = state.amount;
     if (available == 0) break;
+    if (available > bodyLimit - reply.body.size()) throw tooLarge();
     chunk.resize(available);
     state.expect();
     if (!WinHttpReadData(request, chunk.data(), available, nullptr)) break;
@@ -283,9 +326,10 @@ class LeagueHttpClient final : public HttpClient {
   LeagueHttpClient() : session_(openSession(WINHTTP_ACCESS_TYPE_NO_PROXY)) {}
 
   HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                 const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
+                 const std::optional<std::string>& body, std::chrono::milliseconds deadline,
+                 std::size_t bodyLimit) override {
     if (!session_.handle) throw ExchangeFailed(describe("opening the HTTP session", GetLastError()));
-    return exchange(session_.handle, Transport::league, method, url, headers, body, deadline);
+    return exchange(session_.handle, Transport::league, method, url, headers, body, deadline, bodyLimit);
   }
 
  private:
@@ -296,13 +340,14 @@ class LeagueHttpClient final : public HttpClient {
 class WebHttpClient final : public HttpClient {
  public:
   HttpReply send(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                 const std::optional<std::string>& body, std::chrono::milliseconds deadline) override {
+                 const std::optional<std::string>& body, std::chrono::milliseconds deadline,
+                 std::size_t bodyLimit) override {
     // The system's proxy settings; older systems without automatic proxy
     // lookup fall back to the configured default.
     Internet session(openSession(WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY));
     if (!session.handle) session.handle = openSession(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY);
     if (!session.handle) throw ExchangeFailed(describe("opening the HTTP session", GetLastError()));
-    return exchange(session.handle, Transport::web, method, url, headers, body, deadline);
+    return exchange(session.handle, Transport::web, method, url, headers, body, deadline, bodyLimit);
   }
 };
 

@@ -20,7 +20,7 @@ RawReply LeagueClient::lcuRaw(const std::string& method, const std::string& path
     headers.emplace_back("Content-Type", "application/json");
   }
   try {
-    HttpReply reply = http_->send(method, conn->baseURL + path, headers, encoded, timeout);
+    HttpReply reply = http_->send(method, conn->baseURL + path, headers, encoded, timeout, answerLimit);
     return RawReply{reply.status, std::move(reply.body)};
   } catch (const ExchangeFailed&) {
     // Whatever went wrong on the way, the client is treated as gone and
@@ -47,8 +47,8 @@ bool startsWithNullLiteral(std::string_view text) {
 }
 }  // namespace
 
-nlohmann::json WebJsonClient::fetchJSON(const std::string& url) {
-  HttpReply reply = http_->send("GET", url, {}, std::nullopt, fetchTimeout);
+nlohmann::json WebJsonClient::fetchJSON(const std::string& url, std::size_t maxBytes) {
+  HttpReply reply = http_->send("GET", url, {}, std::nullopt, fetchTimeout, maxBytes);
   if (reply.status != 200) throw std::runtime_error("status " + std::to_string(reply.status));
   nlohmann::json value = json_read::decodeFirst(reply.body);
   if (value.is_null() && !startsWithNullLiteral(reply.body)) {

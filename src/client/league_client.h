@@ -1,6 +1,7 @@
 #pragma once
 // The League client link as the rest of the program gets it.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,13 +28,16 @@ class LeagueClient final : public LeagueApi {
                const std::optional<nlohmann::json>& body = std::nullopt) override;
 
   // Sends the request to the client that getConn finds. Throws
-  // LeagueNotRunning when it is not found or the exchange fails (and then
-  // forgets the connection), RequestNotBuilt when the URL or method is
-  // unusable (and keeps it).
+  // LeagueNotRunning when it is not found or the exchange fails, an answer
+  // over answerLimit included (and then forgets the connection),
+  // RequestNotBuilt when the URL or method is unusable (and keeps it).
   RawReply lcuRaw(const std::string& method, const std::string& path, const std::optional<nlohmann::json>& body,
                   std::chrono::milliseconds timeout);
 
   static constexpr std::chrono::seconds lcuTimeout{4};
+  // The largest answer body taken from the client; a larger one fails like
+  // an unreachable client. The answers the program reads are well under 1 MB.
+  static constexpr std::size_t answerLimit = 8 * 1024 * 1024;
 
  private:
   std::shared_ptr<Discovery> discovery_;
@@ -43,7 +47,7 @@ class LeagueClient final : public LeagueApi {
 class WebJsonClient final : public WebJson {
  public:
   explicit WebJsonClient(std::shared_ptr<HttpClient> http);
-  nlohmann::json fetchJSON(const std::string& url) override;
+  nlohmann::json fetchJSON(const std::string& url, std::size_t maxBytes) override;
 
   static constexpr std::chrono::seconds fetchTimeout{10};
 

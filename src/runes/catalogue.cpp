@@ -145,6 +145,11 @@ bool readIconEntry(const json& value, IconEntry& entry) {
   return true;
 }
 
+// The most taken of each CDN document: room for years of growth over the
+// real ones (5 KB and 47 KB), and little memory for a hostile one.
+constexpr std::size_t versionListLimit = 32 * 1024;
+constexpr std::size_t runeListLimit = 256 * 1024;
+
 }  // namespace
 
 bool addCdnRuneIcons(const json& document, const std::string& ddragonURL, IconMap& icons) {
@@ -181,11 +186,12 @@ std::shared_ptr<const IconMap> RuneCatalogue::runeIcons(client::WebJson& web, co
   }
   bool complete = false;
   try {
-    json versions = web.fetchJSON(ddragonURL + "/api/versions.json");
+    json versions = web.fetchJSON(ddragonURL + "/api/versions.json", versionListLimit);
     bool allText = listOrNull(versions) && std::all_of(asList(versions).begin(), asList(versions).end(),
                                                        [](const json& v) { return v.is_string() || v.is_null(); });
     if (allText && !asList(versions).empty()) {
-      json document = web.fetchJSON(ddragonURL + "/cdn/" + text(versions[0]) + "/data/en_US/runesReforged.json");
+      json document =
+          web.fetchJSON(ddragonURL + "/cdn/" + text(versions[0]) + "/data/en_US/runesReforged.json", runeListLimit);
       IconMap withRunes = icons;
       if (addCdnRuneIcons(document, ddragonURL, withRunes)) {
         icons = std::move(withRunes);

@@ -13,6 +13,13 @@
 #include "common/real_capture.h"
 #include "platform/platform.h"
 
+namespace client {
+// Failures show the port and password instead of the object's bytes.
+void PrintTo(const Credentials& found, std::ostream* out) {
+  *out << "port " << found.port << ", password " << found.password;
+}
+}  // namespace client
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,10 +107,14 @@ TEST(FromLockfile, PicksTheFirstUsableCandidate) {
        {{"c", "  \tLeagueClient:1:50123:pw:https\r\n\r\n"}},
        false,
        Credentials{"50123", "pw"}},
-      {"port and password are taken exactly as written",
+      {"the password is taken exactly as written, the port as its number",
        {{"c", "LeagueClient:1:0050123:a b/c+=:http"}},
        false,
-       Credentials{"0050123", "a b/c+="}},
+       Credentials{"50123", "a b/c+="}},
+      {"a port that is no number is skipped for the next candidate",
+       {{"c", "LeagueClient:1:443@attacker.example:pw:https"}, {"d", "LeagueClient:3:3333:next:https"}},
+       false,
+       Credentials{"3333", "next"}},
       {"empty fields are kept and counted",
        {{"c", "::50123::"}},
        false,
@@ -119,6 +130,38 @@ TEST(FromLockfile, PicksTheFirstUsableCandidate) {
     for (const auto& [folderName, content] : c.lockfiles) machine.writeLockfile(folderName, content);
     if (c.setLolPath) machine.env["LOL_PATH"] = machine.folder("lolpath");
     EXPECT_EQ(client::fromLockfile(machine.sources()), c.expected) << c.name;
+  }
+}
+
+// The port ends up in "https://127.0.0.1:<port>", where anything but a
+// number would change where the password goes.
+TEST(ParseLockfile, ThePortIsANumberFrom1To65535InDigitsAlone) {
+  const std::pair<const char*, std::optional<const char*>> cases[] = {
+      {"50123", "50123"},
+      {"1", "1"},
+      {"65535", "65535"},
+      {"000443", "443"},
+      {"0", std::nullopt},
+      {"00000", std::nullopt},
+      {"65536", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"443@attacker.example", std::nullopt},
+      {"443/", std::nullopt},
+      {"+443", std::nullopt},
+      {"-1", std::nullopt},
+      {" 443", std::nullopt},
+      {"4 43", std::nullopt},
+      {"0x1bb", std::nullopt},
+      {"\xd9\xa1", std::nullopt},  // a digit outside ASCII
+  };
+  for (const auto& [port, expected] : cases) {
+    auto found = client::parseLockfile(std::string("LeagueClient:7:") + port + ":pw:https");
+    if (expected) {
+      EXPECT_EQ(found, (Credentials{*expected, "pw"})) << port;
+    } else {
+      EXPECT_EQ(found, std::nullopt) << port;
+    }
   }
 }
 

@@ -356,11 +356,12 @@ class FetchJson : public testing::Test {
   TempDir dir;
   SimProcess sim{dir.path()};
   std::shared_ptr<client::WebJson> web = client::makeWebJson();
+  static constexpr std::size_t limit = 64 * 1024;
 };
 
 TEST_F(FetchJson, ReturnsTheFirstJsonValueOfA200Answer) {
   ASSERT_TRUE(sim.ready()) << sim.readyLine();
-  json versions = web->fetchJSON(sim.webURL() + "/api/versions.json");
+  json versions = web->fetchJSON(sim.webURL() + "/api/versions.json", limit);
   ASSERT_TRUE(versions.is_array());
   ASSERT_FALSE(versions.empty());
   EXPECT_TRUE(versions[0].is_string());
@@ -376,7 +377,7 @@ TEST_F(FetchJson, ReturnsTheFirstJsonValueOfA200Answer) {
   };
   for (const auto& c : cases) {
     sim.override({{"method", "GET"}, {"path", "/version.json"}, {"status", 200}, {"rawBody", c.rawBody}, {"times", 1}});
-    EXPECT_EQ(web->fetchJSON(sim.webURL() + "/version.json"), c.expected) << c.rawBody;
+    EXPECT_EQ(web->fetchJSON(sim.webURL() + "/version.json", limit), c.expected) << c.rawBody;
   }
 }
 
@@ -398,7 +399,7 @@ TEST_F(FetchJson, FailsOnAnyOtherStatusOnBodiesThatAreNotJsonAndOnTransportError
     SCOPED_TRACE(std::to_string(c.status) + " " + c.rawBody);
     sim.override({{"method", "GET"}, {"path", "/version.json"}, {"status", c.status}, {"rawBody", c.rawBody}, {"times", 1}});
     try {
-      web->fetchJSON(sim.webURL() + "/version.json");
+      web->fetchJSON(sim.webURL() + "/version.json", limit);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       if (!c.error.empty()) {
@@ -406,19 +407,19 @@ TEST_F(FetchJson, FailsOnAnyOtherStatusOnBodiesThatAreNotJsonAndOnTransportError
       }
     }
   }
-  EXPECT_THROW(web->fetchJSON("http://127.0.0.1:1/version.json"), client::ExchangeFailed);
+  EXPECT_THROW(web->fetchJSON("http://127.0.0.1:1/version.json", limit), client::ExchangeFailed);
 }
 
 TEST_F(FetchJson, ChecksCertificatesAndUsesTheEnvironmentsProxy) {
   ASSERT_TRUE(sim.ready()) << sim.readyLine();
   // The League client port has a self-signed certificate: the web transport refuses it.
-  EXPECT_THROW(web->fetchJSON(sim.lcuURL() + "/sim/stats"), client::ExchangeFailed);
+  EXPECT_THROW(web->fetchJSON(sim.lcuURL() + "/sim/stats", limit), client::ExchangeFailed);
 
   {
     ProxyEnvironment proxy({"http_proxy"});
-    EXPECT_THROW(web->fetchJSON(sim.webURL() + "/api/versions.json"), client::ExchangeFailed);
+    EXPECT_THROW(web->fetchJSON(sim.webURL() + "/api/versions.json", limit), client::ExchangeFailed);
   }
-  EXPECT_NO_THROW(web->fetchJSON(sim.webURL() + "/api/versions.json"));
+  EXPECT_NO_THROW(web->fetchJSON(sim.webURL() + "/api/versions.json", limit));
 }
 
 }  // namespace

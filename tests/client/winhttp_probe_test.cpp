@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "client/discovery.h"
+#include "client/league_client.h"
 #include "common/sim_process.h"
 #include "common/wine.h"
+#include "hostile_server.h"
 #include "platform/platform.h"
 
 namespace {
@@ -110,6 +112,69 @@ TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
   EXPECT_EQ(log[1]["body"], (json{{"spell1Id", 4}, {"spell2Id", 14}}));
   EXPECT_EQ(log[1]["contentType"], "application/json");
   EXPECT_EQ(log[1]["authorization"], authorization);
+}
+
+// Answers over the limit and redirects, from a plain-HTTP loopback server
+// that sends far more than the limit (or says it will).
+TEST(WinHttpUnderWine, LimitsAnswersAndFollowsNoRedirectForTheLeagueClient) {
+  if (!canRunUnderWine("pickwire-http-probe.exe")) GTEST_SKIP() << "no Wine or no Windows build";
+  if (!std::filesystem::exists(probe)) GTEST_SKIP() << probe << " is not built (cmake --preset windows)";
+
+  const std::uint64_t cap = client::LeagueClient::answerLimit;
+  const std::uint64_t endless = 256ull << 20;  // far more than the socket buffers hold
+  HostileServer server;
+  server.answer("/at-cap", {headWithLength(cap), filler(cap), false});
+  server.answer("/stated-one-over", {headWithLength(cap + 1), {}, true});
+  server.answer("/chunked-endless", {chunkedHead(), chunkedFiller(endless), false});
+  server.answer("/until-close-endless", {untilCloseHead(), filler(endless), false});
+  server.answer("/web-over", {untilCloseHead(), filler(endless), false});
+  for (const char* moved : {"/moved-league", "/moved-web"}) {
+    server.answer(moved, {"HTTP/1.1 302 Found\r\nLocation: " + server.url() +
+                              "/target\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                          {}, false});
+  }
+  server.answer("/target", {headWithLength(2), fixedBody("{}"), false});
+
+  auto step = [&](const std::string& name, const std::string& kind, const std::string& path) {
+    return json{{"name", name}, {"client", kind}, {"url", server.url() + path}, {"deadlineMs", 10000}};
+  };
+  json steps = json::array({
+      step("at-cap", "league", "/at-cap"),
+      step("stated-one-over", "league", "/stated-one-over"),
+      step("chunked-endless", "league", "/chunked-endless"),
+      step("until-close-endless", "league", "/until-close-endless"),
+      step("moved-league", "league", "/moved-league"),
+      step("moved-web", "web", "/moved-web"),
+  });
+  json webOver = step("web-over", "web", "/web-over");
+  webOver["bodyLimit"] = 65536;
+  steps.push_back(webOver);
+
+  TempDir dir;
+  std::string output;
+  auto results = runProbe({{"steps", steps}}, dir.path(), {}, output);
+  ASSERT_EQ(results.size(), steps.size()) << output;
+
+  EXPECT_EQ(results["at-cap"]["status"], 200) << results["at-cap"];
+  EXPECT_EQ(results["at-cap"]["bodyBytes"], cap);
+  for (const char* over : {"stated-one-over", "chunked-endless", "until-close-endless", "web-over"}) {
+    SCOPED_TRACE(over);
+    EXPECT_EQ(results[over]["error"], "ExchangeFailed") << results[over];
+    EXPECT_LT(results[over]["elapsedMs"].get<int>(), 5000) << "the limit ends the exchange, not the deadline";
+    HostileServer::Served served = server.servedFor(std::string("/") + over, 10s);
+    EXPECT_TRUE(served.peerLeft) << "the client hung up";
+    if (std::string_view(over) != "stated-one-over") {
+      EXPECT_LT(served.bodySent, endless / 2) << "sent before the client hung up";
+    }
+  }
+
+  // The League client's redirect is its answer; the web's is followed.
+  EXPECT_EQ(results["moved-league"]["status"], 302) << results["moved-league"];
+  EXPECT_EQ(results["moved-web"]["status"], 200) << results["moved-web"];
+  EXPECT_EQ(results["moved-web"]["body"], "{}");
+  std::size_t targetAsked = 0;
+  for (const auto& served : server.served(steps.size() + 1, 10s)) targetAsked += served.path == "/target";
+  EXPECT_EQ(targetAsked, 1u) << "asked once, by the web transport";
 }
 
 // A read that fails after some bytes (here from a pipe whose other end

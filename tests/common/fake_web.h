@@ -19,7 +19,7 @@ class FakeWeb : public client::WebJson {
     std::lock_guard lock(mu_);
     documents_.erase(url);
   }
-  nlohmann::json fetchJSON(const std::string& url) override {
+  nlohmann::json fetchJSON(const std::string& url, std::size_t /*maxBytes*/) override {
     std::lock_guard lock(mu_);
     fetched_.push_back(url);
     auto found = documents_.find(url);

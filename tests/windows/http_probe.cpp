@@ -6,7 +6,8 @@
 //
 // The plan is {"steps": [...]}; each step is one of
 //   {"name", "client": "league"|"web", "method", "url", "headers": {..},
-//    "body": "text", "deadlineMs": N, "repeat": N}
+//    "body": "text", "deadlineMs": N, "repeat": N,
+//    "bodyLimit": N (the League client link's own limit when absent)}
 //   {"name", "client": "lcu", "method", "path", "body": JSON}
 //      (the whole League client link: discovery through LOL_PATH, then lcu)
 //   {"name", "client": "processes"}  (the PowerShell listing of client processes)
@@ -15,8 +16,9 @@
 //       \\.\pipe\x) that this probe serves: it sends the text and closes,
 //       so the read fails after those bytes)
 // and prints one JSON line per step:
-//   {"name", "status", "body" or "value", "found", "error": "" | "RequestNotBuilt" |
-//    "ExchangeFailed" | "LeagueNotRunning" | other, "message", "elapsedMs", "answers"}
+//   {"name", "status", "body" (up to 64 KiB of it) or "value", "bodyBytes", "found",
+//    "error": "" | "RequestNotBuilt" | "ExchangeFailed" | "LeagueNotRunning" | other,
+//    "message", "elapsedMs", "answers"}
 #include <windows.h>
 
 #include <chrono>
@@ -47,13 +49,16 @@ json runHttpStep(client::HttpClient& http, const json& step) {
   if (step.contains("body")) body = step["body"].get<std::string>();
   std::chrono::milliseconds deadline(step.value("deadlineMs", 4000));
   int repeat = step.value("repeat", 1);
+  std::size_t bodyLimit = step.value("bodyLimit", client::LeagueClient::answerLimit);
 
   json result{{"name", step.value("name", "")}, {"error", ""}, {"answers", 0}};
   for (int i = 0; i < repeat; ++i) {
     try {
-      client::HttpReply reply = http.send(step.value("method", "GET"), step.value("url", ""), headers, body, deadline);
+      client::HttpReply reply =
+          http.send(step.value("method", "GET"), step.value("url", ""), headers, body, deadline, bodyLimit);
       result["status"] = reply.status;
-      result["body"] = reply.body;
+      result["bodyBytes"] = reply.body.size();
+      if (reply.body.size() <= 64 * 1024) result["body"] = reply.body;
       result["answers"] = result["answers"].get<int>() + 1;
     } catch (const client::RequestNotBuilt& e) {
       result["error"] = "RequestNotBuilt";
