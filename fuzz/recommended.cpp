@@ -1,6 +1,7 @@
 // The client's recommended page, read from any answer it could send, and the
 // whole route: what it writes is exactly the page it read, completed with
-// the catalogue's shards when the answer had only six runes.
+// the catalogue's shards when the answer had only six runes, and always
+// nine runes.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -30,9 +31,13 @@ void checkPositions(const std::string& assigned) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const json answer = decodeWhole(fuzz::bytes(data, size));
-  const auto page = runes::parseRecommended(answer);
+  auto catalogue = std::make_shared<const runes::runeDataT>(fuzz::runeTrees());
+  std::vector<std::int64_t> shards;
+  for (const auto& row : catalogue->Shards) shards.push_back(row.front().ID);
+  const auto page = runes::parseRecommended(answer, [&] { return std::optional(shards); });
   if (page.found) {
-    FUZZ_CHECK(page.perks.size() >= 6 && page.primary != 0 && page.sub != 0);
+    FUZZ_CHECK(page.perks.size() == runes::pageSize && page.primary != 0 && page.sub != 0);
+    FUZZ_CHECK(std::find(page.perks.begin(), page.perks.end(), 0) == page.perks.end());
   } else {
     FUZZ_CHECK(page.perks.empty());
   }
@@ -47,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   league.reply("GET " + std::string(league::paths::runePages), 200, json::array());
   league.reply("POST " + std::string(league::paths::runePages), 200, json{{"id", 77}});
   league.reply("PUT " + std::string(league::paths::currentRunePage), 204);
-  auto catalogue = std::make_shared<const runes::runeDataT>(fuzz::runeTrees());
 
   try {
     runes::apiRuneRecommended(league, [&] { return catalogue; }, 0);
@@ -60,14 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(page.found);
-  auto perks = page.perks;
-  if (perks.size() == 6) {
-    for (const auto& row : catalogue->Shards) perks.push_back(row.front().ID);
-  }
   auto writes = league.writes();
   FUZZ_CHECK(!writes.empty() && writes[0].key() == "POST " + std::string(league::paths::runePages) && writes[0].body);
   const json& written = *writes[0].body;
   FUZZ_CHECK(toInt(written, "primaryStyleId") == page.primary && toInt(written, "subStyleId") == page.sub);
-  FUZZ_CHECK(member(written, "selectedPerkIds") == json(perks));
+  FUZZ_CHECK(member(written, "selectedPerkIds") == json(page.perks));
   return 0;
 }

@@ -39,9 +39,14 @@ SimResponse pagesControl(SimCore& core, const SimRequest& request, const json& b
   if (request.method == "POST") {
     if (!body.is_object()) return problem(400, "the body must be an object");
     if (body.contains("pages") && !body["pages"].is_array()) return problem(400, "\"pages\" must be a list");
-    pages.replace(body.contains("pages") ? &body["pages"] : nullptr, body.contains("limit") ? &body["limit"] : nullptr);
+    if (body.contains("refuseInvalid") && !body["refuseInvalid"].is_boolean()) {
+      return problem(400, "\"refuseInvalid\" must be true or false");
+    }
+    auto given = [&body](const char* key) { return body.contains(key) ? &body[key] : nullptr; };
+    pages.replace(given("pages"), given("limit"), given("refuseInvalid"));
   }
-  return SimResponse::json(200, {{"pages", pages.list()}, {"limit", pages.limit()}});
+  return SimResponse::json(200,
+                           {{"pages", pages.list()}, {"limit", pages.limit()}, {"refuseInvalid", pages.refusesInvalid()}});
 }
 
 }  // namespace

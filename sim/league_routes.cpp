@@ -118,6 +118,7 @@ SimResponse perks(SimCore& core, const SimRequest& request, const std::vector<st
     if (what == "styles") return SimResponse::json(200, perkStyles());
     if (what == "perks") return SimResponse::json(200, perkList());
     if (what == "pages") return SimResponse::json(200, pages.list());
+    if (what == "inventory") return SimResponse::json(200, pages.inventory());
     if (what == "currentpage") return fromPages(pages.current());
   }
   if (parts.size() == 3 && what == "pages" && method == "POST")

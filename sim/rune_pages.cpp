@@ -1,11 +1,14 @@
 #include "rune_pages.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "catalog.h"
 
 namespace sim {
 namespace {
+
+const char* invalidPage = "The page is not valid.";
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -32,7 +35,13 @@ bool isFalse(const json& page, const char* key) {
   return found != page.end() && found->is_boolean() && !found->get<bool>();
 }
 
-bool fixed(const json& page) { return isFalse(page, "isDeletable") && isFalse(page, "isEditable"); }
+// Every page but the presets takes one of the pages the player owns.
+bool takesASlot(const json& page) { return page.is_object() && !isFalse(page, "isDeletable"); }
+
+bool completes(const json& page) {
+  return isCompletePage(intAt(page, "primaryStyleId"), intAt(page, "subStyleId"),
+                        idsOf(page.contains("selectedPerkIds") ? page["selectedPerkIds"] : json()));
+}
 
 // Copies the editable members of a page record into the page.
 void applyRecord(json& page, const json& record) {
@@ -40,8 +49,7 @@ void applyRecord(json& page, const json& record) {
   if (record.contains("primaryStyleId")) page["primaryStyleId"] = intOf(record["primaryStyleId"]);
   if (record.contains("subStyleId")) page["subStyleId"] = intOf(record["subStyleId"]);
   if (record.contains("selectedPerkIds")) page["selectedPerkIds"] = idList(idsOf(record["selectedPerkIds"]));
-  page["isValid"] = isCompletePage(intAt(page, "primaryStyleId"), intAt(page, "subStyleId"),
-                                   idsOf(page.contains("selectedPerkIds") ? page["selectedPerkIds"] : json()));
+  page["isValid"] = completes(page);
   page["lastModified"] = nowMs();
 }
 
@@ -104,14 +112,15 @@ PageAnswer RunePages::get(std::int64_t id) const {
 
 PageAnswer RunePages::create(const json& body) {
   if (!body.is_object()) return {400, rpcError(400, "The page must be an object.")};
-  int editable = 0;
-  for (const auto& page : pages_) {
-    if (page.is_object() && !fixed(page)) ++editable;
+  if (std::count_if(pages_.begin(), pages_.end(), takesASlot) >= limit_) {
+    return {400, rpcError(400, "Max pages reached")};
   }
-  if (editable >= limit_) return {400, rpcError(400, "Max pages reached")};
-  json page = newPage(nextId_++, nextOrder_++, "New Rune Page", 0, 0, 0, true);
+  json page = newPage(nextId_, nextOrder_, "New Rune Page", 0, 0, 0, true);
   page["selectedPerkIds"] = json::array();
   applyRecord(page, body);
+  if (refuseInvalid_ && !flagAt(page, "isValid")) return {400, rpcError(400, invalidPage)};
+  ++nextId_;
+  ++nextOrder_;
   pages_.push_back(page);
   if (flagAt(body, "current")) makeCurrent(intAt(page, "id"));
   return {200, pages_.back()};
@@ -122,7 +131,10 @@ PageAnswer RunePages::update(std::int64_t id, const json& body) {
   json* page = find(id);
   if (!page) return {404, rpcError(404, "Page " + std::to_string(id) + " not found.")};
   if (isFalse(*page, "isEditable")) return {400, rpcError(400, "Page " + std::to_string(id) + " is not editable.")};
-  applyRecord(*page, body);
+  json changed = *page;
+  applyRecord(changed, body);
+  if (refuseInvalid_ && !flagAt(changed, "isValid")) return {400, rpcError(400, invalidPage)};
+  *page = std::move(changed);
   if (flagAt(body, "current")) makeCurrent(id);
   return {204, nullptr};
 }
@@ -150,9 +162,10 @@ PageAnswer RunePages::select(const json& body) {
   return {204, nullptr};
 }
 
-void RunePages::replace(const json* pages, const json* limit) {
+void RunePages::replace(const json* pages, const json* limit, const json* refuseInvalid) {
   if (pages) pages_ = pages->is_array() ? *pages : json::array();
   if (limit) limit_ = static_cast<int>(intOf(*limit));
+  if (refuseInvalid) refuseInvalid_ = refuseInvalid->is_boolean() && refuseInvalid->get<bool>();
 }
 
 }  // namespace sim

@@ -1,7 +1,7 @@
 #pragma once
 // The player's rune pages as the client keeps them: fixed preset pages that
-// can be neither edited nor deleted, editable pages up to a limit, and one
-// active page.
+// can be neither edited nor deleted, deletable pages up to the number of
+// pages the player owns, and one active page.
 #include <cstdint>
 #include <string>
 
@@ -20,6 +20,9 @@ class RunePages {
 
   const json& list() const { return pages_; }
   int limit() const { return limit_; }
+  bool refusesInvalid() const { return refuseInvalid_; }
+  // GET /inventory: the pages the player owns, which is the limit.
+  json inventory() const { return {{"ownedPageCount", limit_}}; }
   // The active page; status 404 when there is none.
   PageAnswer current() const;
 
@@ -29,14 +32,16 @@ class RunePages {
   PageAnswer get(std::int64_t id) const;                 // GET /pages/<id>
   PageAnswer select(const json& body);                   // PUT /currentpage, body a bare number
 
-  // For tests: replace the page list (verbatim) and/or the limit of editable pages.
-  void replace(const json* pages, const json* limit);
+  // For tests: replace the page list (verbatim) and/or the limit of deletable
+  // pages, and choose whether a write that leaves a page incomplete is refused.
+  void replace(const json* pages, const json* limit, const json* refuseInvalid = nullptr);
 
  private:
   json* find(std::int64_t id);
   void makeCurrent(std::int64_t id);
   json pages_ = json::array();
   int limit_ = 4;
+  bool refuseInvalid_ = false;
   std::int64_t nextId_ = 1894839102;
   std::int64_t nextOrder_ = 0;
 };

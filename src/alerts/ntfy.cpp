@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "support/percent.h"
+
 namespace {
 // ntfy answers with the published message, which it keeps under 4 KB; only
 // the answer's status matters.
@@ -16,7 +18,9 @@ Ntfy::Ntfy(std::shared_ptr<client::HttpClient> http, std::string baseURL, Settin
 void Ntfy::sendNtfy(const std::string& title, const std::string& message, const std::string& priority) const {
   settingsT settings = settings_->getSettings();
   client::HttpHeaders headers = {{"Title", title}, {"Priority", priority}, {"Tags", "video_game"}};
-  auto reply = http_->send("POST", baseURL_ + "/" + settings.NtfyTopic, headers, message, deadline_, answerLimit);
+  // A topic edited by hand may hold "/", "?" or "#", which would publish elsewhere.
+  auto reply =
+      http_->send("POST", baseURL_ + "/" + percentEncoded(settings.NtfyTopic), headers, message, deadline_, answerLimit);
   if (reply.status >= 300) throw std::runtime_error("ntfy status " + std::to_string(reply.status));
 }
 
@@ -33,7 +37,7 @@ nlohmann::json Ntfy::notifyView() const {
   std::string server = ntfyServerName(baseURL_);
   return {{"topic", settings.NtfyTopic},
           {"server", server},
-          {"link", "ntfy://" + server + "/" + settings.NtfyTopic},
+          {"link", "ntfy://" + server + "/" + percentEncoded(settings.NtfyTopic)},
           {"match", settings.NotifyMatch},
           {"ban", settings.NotifyBan},
           {"pick", settings.NotifyPick}};

@@ -17,13 +17,13 @@ class Ntfy {
   Ntfy(std::shared_ptr<client::HttpClient> http, std::string baseURL, SettingsStore& settings,
        std::chrono::milliseconds deadline = sendDeadline);
 
-  // POSTs `message` to the base URL, "/" and the current topic with the
+  // POSTs `message` to the base URL, "/" and the current topic (percent-encoded) with the
   // "Title", "Priority" and "Tags" headers. Throws what the HTTP client throws
   // (the request could not be built, the exchange failed or timed out), and
   // "ntfy status N" for a status of 300 or more.
   void sendNtfy(const std::string& title, const std::string& message, const std::string& priority) const;
 
-  // {"topic", "server", "link", "match", "ban", "pick"}.
+  // {"topic", "server", "link", "match", "ban", "pick"}; the link holds the topic percent-encoded.
   nlohmann::json notifyView() const;
 
   SettingsStore& settings() const { return *settings_; }

@@ -18,6 +18,8 @@ inline constexpr const char* runeStyles = "/lol-perks/v1/styles";
 inline constexpr const char* runePerks = "/lol-perks/v1/perks";
 inline constexpr const char* runePages = "/lol-perks/v1/pages";
 inline constexpr const char* currentRunePage = "/lol-perks/v1/currentpage";
+// {"ownedPageCount"}: how many pages the player may keep besides the presets.
+inline constexpr const char* runeInventory = "/lol-perks/v1/inventory";
 
 inline std::string action(std::int64_t id) { return "/lol-champ-select/v1/session/actions/" + std::to_string(id); }
 inline std::string runePage(std::int64_t id) { return std::string(runePages) + "/" + std::to_string(id); }

@@ -64,7 +64,7 @@ std::int64_t firstId(const json& page, std::initializer_list<const char*> keys) 
 
 }  // namespace
 
-std::optional<RecommendedPage> tryPage(const json& value) {
+std::optional<RecommendedPage> tryPage(const json& value, const ShardSource& shards) {
   if (!value.is_object()) return std::nullopt;
   const json* runes = nullptr;
   for (const char* key : {"selectedPerkIds", "perks", "perkIds", "runeIds", "runes"}) {
@@ -77,14 +77,23 @@ std::optional<RecommendedPage> tryPage(const json& value) {
   RecommendedPage page;
   page.primary = firstId(value, {"primaryStyleId", "primaryPerkStyleId", "primaryStyle", "primaryPerkTreeId"});
   page.sub = firstId(value, {"subStyleId", "subPerkStyleId", "secondaryStyleId", "secondaryPerkStyleId", "subStyle"});
-  if (!runes || runes->size() < 6 || page.primary == 0 || page.sub == 0) return std::nullopt;
+  const std::size_t runesOnly = pageSize - 3;
+  if (!runes || (runes->size() != pageSize && runes->size() != runesOnly) || page.primary == 0 || page.sub == 0) {
+    return std::nullopt;
+  }
   for (const auto& rune : *runes) page.perks.push_back(idOf(rune));
+  if (std::find(page.perks.begin(), page.perks.end(), 0) != page.perks.end()) return std::nullopt;
+  if (page.perks.size() == runesOnly) {
+    auto found = shards ? shards() : std::nullopt;
+    if (!found || found->size() != 3) return std::nullopt;
+    page.perks.insert(page.perks.end(), found->begin(), found->end());
+  }
   page.found = true;
   return page;
 }
 
-RecommendedPage parseRecommended(const json& answer) {
-  if (auto page = tryPage(answer)) return *page;
+RecommendedPage parseRecommended(const json& answer, const ShardSource& shards) {
+  if (auto page = tryPage(answer, shards)) return *page;
   const json* candidates = nullptr;
   if (answer.is_array()) {
     candidates = &answer;
@@ -98,7 +107,7 @@ RecommendedPage parseRecommended(const json& answer) {
   }
   if (candidates) {
     for (const auto& candidate : *candidates) {
-      if (auto page = tryPage(candidate)) return *page;
+      if (auto page = tryPage(candidate, shards)) return *page;
     }
   }
   return {};
@@ -108,7 +117,7 @@ namespace {
 
 // Three shard ids for a page that has none: the active page's, else the
 // first of each catalogue row. Failures of either source are not reported.
-std::optional<std::vector<std::int64_t>> shardsFor(league::Api& league, const RuneDataSource& runeData) {
+std::optional<std::vector<std::int64_t>> findShards(league::Api& league, const RuneDataSource& runeData) {
   try {
     auto reply = league.lcu("GET", paths::currentRunePage);
     const auto& ids = listAt(reply.value, "selectedPerkIds");
@@ -139,6 +148,13 @@ Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, s
   if (championId == 0) championId = toInt(player, "championPickIntent");
   if (championId == 0) throw ApiError("Hover or lock a champion first.");
 
+  // Looked for at the first six-rune page only, and kept for the others.
+  std::optional<std::optional<std::vector<std::int64_t>>> shards;
+  ShardSource shardSource = [&] {
+    if (!shards) shards = findShards(league, runeData);
+    return *shards;
+  };
+
   RecommendedPage page;
   int lastStatus = 0;
   std::string fieldNames;
@@ -146,7 +162,7 @@ Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, s
     auto reply = league.lcu("GET", paths::recommendedRunes(championId, position));
     lastStatus = reply.status;
     if (reply.status != 200 || reply.value.is_null()) continue;
-    page = parseRecommended(reply.value);
+    page = parseRecommended(reply.value, shardSource);
     if (page.found) break;
     const auto& answer = reply.value;
     if (answer.is_object()) {
@@ -164,9 +180,6 @@ Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, s
                    std::to_string(lastStatus) + "). Use Custom or a saved page instead.");
   }
 
-  if (page.perks.size() == 6) {
-    if (auto shards = shardsFor(league, runeData)) page.perks.insert(page.perks.end(), shards->begin(), shards->end());
-  }
   writeRunePage(league, page.primary, page.sub, page.perks, replaceId);
   return {{"message", "Applied League's recommended runes."}, {"ok", true}};
 }

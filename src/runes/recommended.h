@@ -4,7 +4,9 @@
 // client sends, completed with stat shards when it has none, and written
 // through the page writer.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -32,10 +34,18 @@ struct RecommendedPage {
   bool found = false;
 };
 
+// The number of ids of a page the client takes: six runes and three stat shards.
+inline constexpr std::size_t pageSize = 9;
+
+// The three stat shards for a page of six runes; none when there is no source.
+using ShardSource = std::function<std::optional<std::vector<std::int64_t>>()>;
+
 // The first usable page of one recommendation answer, in any of its shapes.
-RecommendedPage parseRecommended(const nlohmann::json& answer);
-// One page object: at least six runes and both trees; none otherwise.
-std::optional<RecommendedPage> tryPage(const nlohmann::json& value);
+RecommendedPage parseRecommended(const nlohmann::json& answer, const ShardSource& shards = nullptr);
+// One page object with both trees and nine non-zero ids, or six completed
+// with `shards` (asked only for such a page); none otherwise, since the
+// client refuses any other page.
+std::optional<RecommendedPage> tryPage(const nlohmann::json& value, const ShardSource& shards = nullptr);
 // The id a value stands for: an object's first non-zero "id", "perkId" or
 // "styleId", a number itself, else 0.
 std::int64_t idOf(const nlohmann::json& value);

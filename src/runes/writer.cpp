@@ -53,12 +53,38 @@ void makeActive(league::Api& league, std::int64_t id) {
 
 const char* notSaved = "League would not save the runes. Try again.";
 
+// How many pages the player owns, from the client's inventory; none when it cannot be read.
+std::optional<std::int64_t> ownedPageCount(league::Api& league) {
+  try {
+    auto reply = league.lcu("GET", paths::runeInventory);
+    const auto& count = member(reply.value, "ownedPageCount");
+    if (reply.status == 200 && count.is_number()) return toInt(count);
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// A page counts against the owned ones unless the client says it cannot be deleted.
+std::int64_t deletablePages(const json& pages) {
+  return std::count_if(pages.begin(), pages.end(), [](const json& page) {
+    const auto& deletable = member(page, "isDeletable");
+    return !member(page, "id").is_null() && !(deletable.is_boolean() && !deletable.get<bool>());
+  });
+}
+
+// A create refused with no target: the player is asked for a page to take
+// over, unless the pages are known to leave room, when the client refused
+// the page itself and overwriting a page would fail the same way.
 [[noreturn]] void askForPage(league::Api& league) {
   json pages;
   try {
     auto reply = league.lcu("GET", paths::runePages);
-    if (reply.status == 200) pages = std::move(reply.value);
+    if (reply.status == 200 && reply.value.is_array()) pages = std::move(reply.value);
   } catch (const std::exception&) {
+  }
+  if (pages.is_array()) {
+    auto owned = ownedPageCount(league);
+    if (owned && deletablePages(pages) < *owned) throw ApiError(notSaved);
   }
   throw ApiError("Your rune pages are full. Choose one for Pickwire to use.", 409,
                  json{{"needsPage", true}, {"pages", runePageViews(pages)}});

@@ -19,8 +19,10 @@ inline constexpr const char* pageName = "Pickwire";
 // Writes `perks` for the two trees. `replaceId` is a page of the player's
 // that the phone allowed to be overwritten, or 0. Throws what the client
 // calls throw, ApiError 400 "That rune page no longer exists. Try again." or
-// "League would not save the runes. Try again.", or ApiError 409 with
-// "needsPage" and "pages" when every slot is taken.
+// "League would not save the runes. Try again." (also when the client refuses
+// a new page while the player owns more pages than they have), or ApiError
+// 409 with "needsPage" and "pages" when every slot is taken or the client
+// does not say how many the player owns.
 void writeRunePage(league::Api& league, std::int64_t primary, std::int64_t sub,
                    const std::vector<std::int64_t>& perks, std::int64_t replaceId);
 

@@ -296,6 +296,60 @@ TEST(Ntfy, ViewNamesTheServerWithoutItsScheme) {
   }
 }
 
+// Records the URL of every request and answers 200.
+class RecordingHttp : public client::HttpClient {
+ public:
+  std::vector<std::string> urls;
+  client::HttpReply send(const std::string&, const std::string& url, const client::HttpHeaders&,
+                         const std::optional<std::string>&, std::chrono::milliseconds) override {
+    urls.push_back(url);
+    return {200, "{}"};
+  }
+};
+
+// A topic edited by hand in the settings file stays one path segment in the
+// post and in the subscribe link, whatever characters it holds.
+TEST(Ntfy, TheTopicIsOnePathSegmentWhateverItHolds) {
+  struct Case {
+    std::string topic;
+    std::string segment;
+  };
+  const Case cases[] = {
+      {"pickwire-0123456789abcdef", "pickwire-0123456789abcdef"},
+      {"alerts/other", "alerts%2Fother"},
+      {"alerts?x=1", "alerts%3Fx%3D1"},
+      {"alerts#x", "alerts%23x"},
+      {"my alerts", "my%20alerts"},
+      {"100%", "100%25"},
+      {"caf\xc3\xa9", "caf%C3%A9"},
+  };
+  TempDir temp;
+  SettingsStore store([&temp] { return temp.path(); });
+  auto http = std::make_shared<RecordingHttp>();
+  Ntfy ntfy(http, "https://ntfy.example/base", store);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.topic);
+    store.updateSettings([&](settingsT& s) { s.NtfyTopic = c.topic; });
+    http->urls.clear();
+    ntfy.sendNtfy("Pickwire", "x", "high");
+    EXPECT_EQ(http->urls, std::vector<std::string>{"https://ntfy.example/base/" + c.segment});
+    json view = ntfy.notifyView();
+    EXPECT_EQ(view["link"], "ntfy://ntfy.example/base/" + c.segment);
+    EXPECT_EQ(view["topic"], c.topic) << "shown as it is";
+  }
+}
+
+// Through the real transport: a query or fragment in the topic never
+// publishes to the topic in front of it.
+TEST_F(AlertLoop, AHandEditedTopicNeverPublishesToAnother) {
+  for (const char* topic : {"alerts?x=1", "alerts#x", "alerts/x"}) {
+    SCOPED_TRACE(topic);
+    store.updateSettings([&](settingsT& s) { s.NtfyTopic = topic; });
+    EXPECT_THROW(ntfy().sendNtfy("Pickwire", "x", "high"), std::runtime_error) << "no such topic on the server";
+  }
+  EXPECT_EQ(published(), json::array());
+}
+
 // A loopback port that takes connections and never answers them; closing it
 // resets them all.
 class SilentServer {

@@ -50,11 +50,13 @@ TEST_F(UpdateCheck, NothingBeforeAGoodReading) {
   EXPECT_EQ(web.fetched(), std::vector<std::string>{url});
 }
 
+// Versions on either side of this build's own, so the test holds whatever version it is.
 TEST_F(UpdateCheck, FollowsTheManifest) {
-  EXPECT_EQ(afterReading({{"version", "1.1.2"}, {"notes", "x"}}),
-            json({{"available", true}, {"version", "1.1.2"}, {"url", downloadURL}}));
-  EXPECT_EQ(afterReading({{"version", "1.1.1"}})["available"], false);
-  EXPECT_EQ(afterReading({{"version", "1.0.9"}}), json({{"available", false}, {"version", "1.0.9"}, {"url", downloadURL}}));
+  EXPECT_EQ(afterReading({{"version", "999.0.0"}, {"notes", "x"}}),
+            json({{"available", true}, {"version", "999.0.0"}, {"url", downloadURL}}));
+  EXPECT_EQ(afterReading({{"version", appVersion}}),
+            json({{"available", false}, {"version", appVersion}, {"url", downloadURL}}));
+  EXPECT_EQ(afterReading({{"version", "0.0.9"}}), json({{"available", false}, {"version", "0.0.9"}, {"url", downloadURL}}));
 }
 
 TEST_F(UpdateCheck, BadReadingsKeepTheLastVersion) {

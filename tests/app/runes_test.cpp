@@ -183,6 +183,21 @@ TEST_F(RunePages, FullPagesAskWhichToUseThenTakeThePlayersChoice) {
   EXPECT_EQ(activePage()["id"], 13);
 }
 
+// A create the client refuses while the player has a page to spare was
+// refused for the page itself: overwriting a page would not help.
+TEST_F(RunePages, ARefusedCreateOffersPagesOnlyWhenTheyAreFull) {
+  customBody();  // the catalogue is read before the overrides
+  sim->override({{"method", "POST"}, {"path", "/lol-perks/v1/pages"}, {"status", 400},
+                 {"body", {{"errorCode", "RPC_ERROR"}, {"httpStatus", 400}, {"message", "The page is not valid."}}}});
+  expectRefused(custom(), 400, notSaved);
+  EXPECT_EQ(writes(), (std::vector<std::string>{"POST /lol-perks/v1/pages"}));
+
+  sim->override({{"method", "GET"}, {"path", "/lol-perks/v1/inventory"}, {"status", 500}});
+  auto reply = custom();
+  EXPECT_EQ(reply.status, 409) << "the owned pages unknown: the overwrite is offered " << reply.body;
+  EXPECT_EQ(reply.json()["needsPage"], true);
+}
+
 TEST_F(RunePages, TheOfferedListIsEmptyWhenTheSecondReadFails) {
   customBody();  // the catalogue is read before the overrides
   setPages({page(11, "Mid")}, 1);
@@ -326,6 +341,36 @@ TEST_F(Recommended, SaysWhyWhenThereIsNothingToApply) {
   expectRefused(apply(), 400, "You are not in champion select.");
   sim->post("/sim/phase", {{"phase", "ChampSelect"}});
   expectRefused(apply(), 400, "Hover or lock a champion first.");
+}
+
+// The client refuses a page that is not complete, with pages to spare.
+// A recommendation of seven runes is passed over for the next position's;
+// a complete-looking one that the client refuses is not "pages full".
+TEST_F(Recommended, APageTheClientRefusesIsNotFullPages) {
+  sim->post("/sim/pages", {{"refuseInvalid", true}});
+  json middle = recommendation(157, "middle");
+  json top = recommendation(157, "top");
+  ASSERT_NE(middle["selectedPerkIds"], top["selectedPerkIds"]);
+  hover(157, "middle");
+  const std::string middlePath = "/lol-perks/v1/recommended-pages/champion/157/position/middle/map/11";
+
+  json seven = middle;
+  seven["selectedPerkIds"].erase(8);
+  seven["selectedPerkIds"].erase(7);
+  sim->override({{"method", "GET"}, {"path", middlePath}, {"body", seven}, {"times", 1}});
+  auto reply = apply();
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(written()["selectedPerkIds"], top["selectedPerkIds"]);
+  EXPECT_EQ(writes(), (std::vector<std::string>{"POST /lol-perks/v1/pages", "PUT /lol-perks/v1/currentpage"}));
+
+  sim->post("/sim/reset");
+  sim->post("/sim/pages", {{"refuseInvalid", true}});
+  hover(157, "middle");
+  json wrongShard = middle;
+  wrongShard["selectedPerkIds"][6] = 5013;
+  sim->override({{"method", "GET"}, {"path", middlePath}, {"body", wrongShard}});
+  expectRefused(apply(), 400, notSaved);
+  EXPECT_TRUE(pagesNamed("Pickwire").empty());
 }
 
 TEST_F(Recommended, FullPagesAskWhichToUse) {

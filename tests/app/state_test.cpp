@@ -1,4 +1,5 @@
 #include "match_flow_fixture.h"
+#include "support/version.h"
 
 namespace {
 using json = nlohmann::json;
@@ -18,7 +19,7 @@ TEST_P(StateOverHttp, FollowsThePhase) {
   json answer = state();
   for (const auto& [key, value] : GetParam().expected.items()) EXPECT_EQ(answer[key], value) << key;
   for (const auto& key : GetParam().absent) EXPECT_FALSE(answer.contains(key)) << key;
-  EXPECT_EQ(answer["version"], "1.1.1");
+  EXPECT_EQ(answer["version"], appVersion);
   EXPECT_EQ(answer["spells"].size(), 10u);
 }
 

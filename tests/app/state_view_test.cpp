@@ -7,6 +7,7 @@
 #include "champselect/catalogue.h"
 #include "league/paths.h"
 #include "common/fake_league.h"
+#include "support/version.h"
 
 namespace paths = league::paths;
 
@@ -45,7 +46,7 @@ TEST_P(StateTable, AnswersForThePhase) {
   for (const auto& [key, value] : c.expected.items()) EXPECT_EQ(state[key], value) << key;
   for (const auto& key : c.absent) EXPECT_FALSE(state.contains(key)) << key;
   EXPECT_EQ(state["autoAccept"], true);
-  EXPECT_EQ(state["version"], "1.1.1");
+  EXPECT_EQ(state["version"], appVersion);
   EXPECT_EQ(state["spells"], spellTable());
   EXPECT_EQ(state["update"]["available"], false);
   // The mode's call runs beside the session's, so the order is not fixed.

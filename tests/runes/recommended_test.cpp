@@ -29,9 +29,10 @@ TEST(ParseRecommended, ReadsEveryAnswerShape) {
   };
   const Case cases[] = {
       {"OnePage", plainPage(nine), true},
-      {"ListUsesTheFirstWithSixIds",
-       json::array({plainPage({1, 2, 3, 4, 5}), plainPage({1, 2, 3, 4, 5, 6}), plainPage(nine)}), true, 8100, 8300,
-       Ids{1, 2, 3, 4, 5, 6}},
+      {"ListUsesTheFirstWithNineIds",
+       json::array({plainPage({1, 2, 3, 4, 5}), plainPage({1, 2, 3, 4, 5, 6}), plainPage({1, 2, 3, 4, 5, 6, 7}),
+                    plainPage(nine)}),
+       true},
       {"ClientShape",
        json::array({{{"primaryPerkStyleId", 8100}, {"secondaryPerkStyleId", 8300}, {"perks", perkObjects}}}), true},
       {"RecommendedPages", {{"recommendedPages", {plainPage(nine)}}}, true},
@@ -49,10 +50,19 @@ TEST(ParseRecommended, ReadsEveryAnswerShape) {
       {"EmptyListFallsThroughToTheNextKey", {{"selectedPerkIds", json::array()}, {"perks", nine}, {"primaryStyleId", 8100},
                                               {"subStyleId", 8300}},
        true},
-      {"ElementsWithoutAnIdReadAsZero",
-       {{"primaryStyleId", 8100}, {"subStyleId", 8300}, {"selectedPerkIds", {8112, "x", nullptr, 8135, 1.5, 6}}},
-       true, 8100, 8300, Ids{8112, 0, 0, 8135, 1, 6}},
+      {"IdsReadAsIntegers",
+       {{"primaryStyleId", 8100}, {"subStyleId", 8300},
+        {"selectedPerkIds", {8112.9, 8126, 8136, 8135, 8304, 8347, 5008, 5010, 5011}}},
+       true},
+      {"AnElementWithoutAnId",
+       {{"primaryStyleId", 8100}, {"subStyleId", 8300},
+        {"selectedPerkIds", {8112, "x", 8136, 8135, 8304, 8347, 5008, 5010, 5011}}},
+       false},
       {"FiveRunes", plainPage({1, 2, 3, 4, 5}), false},
+      {"SixRunesWithoutAShardSource", plainPage({1, 2, 3, 4, 5, 6}), false},
+      {"SevenRunes", plainPage({1, 2, 3, 4, 5, 6, 7}), false},
+      {"EightRunes", plainPage({1, 2, 3, 4, 5, 6, 7, 8}), false},
+      {"TenRunes", plainPage({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), false},
       {"NoSecondTree", json{{"primaryStyleId", 8100}, {"selectedPerkIds", nine}}, false},
       {"EmptyList", json::array(), false},
       {"ListOfNumbers", json::array({8100, 8300}), false},
@@ -68,6 +78,30 @@ TEST(ParseRecommended, ReadsEveryAnswerShape) {
     EXPECT_EQ(page.sub, c.sub);
     EXPECT_EQ(page.perks, c.perks);
   }
+}
+
+// A six-rune page is completed with the shard source's three ids, asked only
+// for such a page; without shards it is skipped like any other short page.
+TEST(ParseRecommended, SixRunesAreCompletedWithShards) {
+  const Ids six{8112, 8126, 8136, 8135, 8304, 8347};
+  int asked = 0;
+  std::optional<Ids> shards = Ids{5008, 5010, 5011};
+  ShardSource source = [&] {
+    ++asked;
+    return shards;
+  };
+  EXPECT_EQ(parseRecommended(plainPage(six), source).perks, nine);
+  EXPECT_EQ(asked, 1);
+
+  asked = 0;
+  EXPECT_EQ(parseRecommended(json::array({plainPage(nine), plainPage(six)}), source).perks, nine);
+  EXPECT_EQ(parseRecommended(plainPage({1, 2, 3, 4, 5}), source).found, false);
+  EXPECT_EQ(parseRecommended(plainPage({1, 0, 3, 4, 5, 6}), source).found, false) << "an id of 0 is no rune";
+  EXPECT_EQ(asked, 0);
+
+  shards.reset();
+  auto page = parseRecommended(json::array({plainPage(six), plainPage({9, 8, 7, 6, 5, 4, 3, 2, 1})}), source);
+  EXPECT_EQ(page.perks, (Ids{9, 8, 7, 6, 5, 4, 3, 2, 1})) << "the six-rune page skipped";
 }
 
 TEST(IdOf, NumbersAndObjects) {
@@ -274,24 +308,59 @@ TEST_F(Recommended, ASixRunePageGetsShards) {
     EXPECT_EQ(catalogueReads > 0, c.catalogueRead);
   }
 
+  // Without shards the page is skipped like any short page: nothing is written.
+  const std::string unreadable = "400 League sent its recommended runes in a format this version cannot read (fields: "
+                                 "primaryStyleId, selectedPerkIds, subStyleId). Use Custom or a saved page for now.";
   league.unreachable(currentCall);
   catalogue = std::make_shared<const runeDataT>(runeDataT{{}, {{{5005, "", ""}}, {}, {{5011, "", ""}}}});
   league.forgetCalls();
-  EXPECT_EQ(apply(), "no error");
-  EXPECT_EQ(written(), six) << "an empty shard row gives no shards";
+  EXPECT_EQ(apply(), unreadable) << "an empty shard row gives no shards";
+  EXPECT_TRUE(league.writes().empty());
 
   source = []() -> std::shared_ptr<const runeDataT> { throw ApiError("League returned no rune trees."); };
   league.forgetCalls();
-  EXPECT_EQ(apply(), "no error");
-  EXPECT_EQ(written(), six);
+  EXPECT_EQ(apply(), unreadable);
+  EXPECT_TRUE(league.writes().empty());
 }
 
-TEST_F(Recommended, OtherLengthsAreWrittenAsTheyAre) {
-  Ids seven(nine.begin(), nine.begin() + 7);
-  league.reply(recommendedCall(157, "top"), 200, plainPage(seven));
+TEST_F(Recommended, TheShardsAreLookedForOnceARequest) {
+  const Ids six(nine.begin(), nine.begin() + 6);
+  league.reply(currentCall, 404);
+  catalogue = std::make_shared<const runeDataT>(runeDataT{{}, {}});
+  for (const char* position : {"top", "middle", "jungle", "bottom"}) {
+    league.reply(recommendedCall(157, position), 200, json::array({plainPage(six), plainPage(six)}));
+  }
+  league.reply(recommendedCall(157, "utility"), 200, plainPage(nine));
   EXPECT_EQ(apply(), "no error");
-  EXPECT_EQ(written(), seven);
-  EXPECT_EQ(catalogueReads, 0);
+  EXPECT_EQ(written(), nine);
+  EXPECT_EQ(catalogueReads, 1);
+  int activePageReads = 0;
+  for (const auto& key : league.callKeys()) activePageReads += key == currentCall;
+  EXPECT_EQ(activePageReads, 1);
+}
+
+// The client refuses a page without nine runes, and the player would be
+// sent to overwrite a page for nothing: such a page is never written.
+TEST_F(Recommended, PagesWithoutNineRunesAreNeverWritten) {
+  const Ids seven(nine.begin(), nine.begin() + 7), eight(nine.begin(), nine.begin() + 8);
+  Ids ten = nine;
+  ten.push_back(5001);
+  Ids withZero = nine;
+  withZero[3] = 0;
+  for (const Ids& ids : {seven, eight, ten, withZero}) {
+    SCOPED_TRACE(ids.size());
+    league.reply(recommendedCall(157, "top"), 200, plainPage(ids));
+    league.forgetCalls();
+    EXPECT_EQ(apply(), "400 League sent its recommended runes in a format this version cannot read (fields: "
+                       "primaryStyleId, selectedPerkIds, subStyleId). Use Custom or a saved page for now.");
+    EXPECT_TRUE(league.writes().empty());
+    EXPECT_EQ(catalogueReads, 0);
+  }
+
+  league.reply(recommendedCall(157, "top"), 200, json::array({plainPage(seven), plainPage(ten)}));
+  league.reply(recommendedCall(157, "middle"), 200, json::array({plainPage(eight), plainPage(nine)}));
+  EXPECT_EQ(apply(), "no error");
+  EXPECT_EQ(written(), nine) << "the next page, at the next position";
 }
 
 TEST_F(Recommended, TheWritersAnswerComesBackUnchanged) {

@@ -16,6 +16,8 @@ const std::vector<std::int64_t> perks{8005, 9111, 9104, 8014, 8126, 8136, 5008, 
 const std::string readPages = "GET /lol-perks/v1/pages";
 const std::string create = "POST /lol-perks/v1/pages";
 const std::string activate = "PUT /lol-perks/v1/currentpage";
+const std::string readInventory = "GET /lol-perks/v1/inventory";
+const char* notSaved = "400 League would not save the runes. Try again.";
 std::string rewrite(int id) { return "PUT /lol-perks/v1/pages/" + std::to_string(id); }
 std::string remove(int id) { return "DELETE /lol-perks/v1/pages/" + std::to_string(id); }
 
@@ -121,6 +123,7 @@ TEST_F(Writer, ARefusedCreateWithoutTargetAsksForAPage) {
   json list = json::array({page(1, "Mid"), page(2, "Preset", true), page(3, "Top")});
   pages(list);
   league.reply(create, 400);
+  league.reply(readInventory, 200, {{"ownedPageCount", 2}});
   try {
     writeRunePage(league, 8000, 8100, perks, 0);
     FAIL() << "no error";
@@ -132,12 +135,57 @@ TEST_F(Writer, ARefusedCreateWithoutTargetAsksForAPage) {
                                   {{{"id", 1}, {"name", "Mid"}, {"current", false}},
                                    {{"id", 3}, {"name", "Top"}, {"current", false}}}}}));
   }
-  EXPECT_EQ(league.callKeys(), (Keys{readPages, create, readPages}));
+  EXPECT_EQ(league.callKeys(), (Keys{readPages, create, readPages, readInventory}));
+}
+
+// The overwrite is offered only when the pages the player may delete fill
+// every slot they own; a create refused with slots to spare was refused for
+// the page itself. When either count is unknown, the overwrite is offered.
+TEST_F(Writer, ARefusedCreateAsksForAPageOnlyWhenThePagesAreFull) {
+  json deletableButFixed = {{"id", 4}, {"name", "Locked"}, {"isDeletable", true}, {"isEditable", false}};
+  json editableKept = {{"id", 5}, {"name", "Kept"}, {"isDeletable", false}, {"isEditable", true}};
+  struct Case {
+    const char* name;
+    std::vector<json> pages;
+    int inventoryStatus;
+    json inventory;
+    std::string answer;
+  };
+  const std::string full = "409 Your rune pages are full. Choose one for Pickwire to use.";
+  const Case cases[] = {
+      {"AsManyAsOwned", {page(1, "Mid"), page(2, "Preset", true), page(3, "Top")}, 200, {{"ownedPageCount", 2}}, full},
+      {"MoreThanOwned", {page(1, "Mid"), page(3, "Top")}, 200, {{"ownedPageCount", 1}}, full},
+      {"NoneOwned", {page(2, "Preset", true)}, 200, {{"ownedPageCount", 0}}, full},
+      {"ASlotFree", {page(1, "Mid"), page(2, "Preset", true), page(3, "Top")}, 200, {{"ownedPageCount", 3}}, notSaved},
+      {"NoPageYet", {}, 200, {{"ownedPageCount", 2}, {"customPageCount", 5}}, notSaved},
+      {"DeletableCountsEvenIfNotEditable", {page(1, "Mid"), deletableButFixed}, 200, {{"ownedPageCount", 2}}, full},
+      {"NotDeletableDoesNotCount", {page(1, "Mid"), editableKept}, 200, {{"ownedPageCount", 2}}, notSaved},
+      {"UnknownDeletabilityCounts", {{{"id", 6}, {"name", "Old"}}}, 200, {{"ownedPageCount", 1}}, full},
+      {"InventoryMissing", {page(1, "Mid")}, 404, {{"errorCode", "RPC_ERROR"}}, full},
+      {"InventoryFailed", {page(1, "Mid")}, 500, {{"ownedPageCount", 5}}, full},
+      {"InventoryNotAnObject", {page(1, "Mid")}, 200, json::array({5}), full},
+      {"CountNotANumber", {page(1, "Mid")}, 200, {{"ownedPageCount", "5"}}, full},
+      {"CountMissing", {page(1, "Mid")}, 200, json::object(), full},
+  };
+  league.reply(create, 400);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pages(c.pages);
+    league.reply(readInventory, c.inventoryStatus, c.inventory);
+    league.forgetCalls();
+    EXPECT_EQ(write(), c.answer);
+    EXPECT_EQ(league.callKeys(), (Keys{readPages, create, readPages, readInventory}));
+  }
+
+  pages({page(1, "Mid")});
+  league.unreachable(readInventory);
+  EXPECT_EQ(write(), full) << "the client gone while its inventory is read";
 }
 
 TEST_F(Writer, TheOfferedListIsEmptyWhenTheSecondReadFails) {
   pages({page(1, "Mid")});
   league.reply(create, 400);
+  league.reply(readInventory, 200, {{"ownedPageCount", 4}});  // room to spare, but the pages are unknown
   int reads = 0;
   league.onCall = [&](const FakeCall& call) {
     if (call.key() == readPages && ++reads == 2) throw LeagueNotRunning();

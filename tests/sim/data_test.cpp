@@ -130,6 +130,58 @@ TEST_F(SimData, RunePagesKeepALimitFixedPresetsAndOneActivePage) {
   EXPECT_EQ(sim.lcu("PUT", "/lol-perks/v1/currentpage", &missing).status, 404);
 }
 
+// The inventory owns as many pages as the limit, which counts every page
+// but those that cannot be deleted: what a program reads from both agrees
+// with when a create is refused for want of room.
+TEST_F(SimData, TheInventoryOwnsAsManyPagesAsTheLimitAllows) {
+  EXPECT_EQ(sim.lcuJson("/lol-perks/v1/inventory"), json({{"ownedPageCount", 4}}));
+  json kept = {{"id", 7}, {"name", "Kept"}, {"isDeletable", false}, {"isEditable", true}};
+  json mine = {{"id", 8}, {"name", "Mine"}, {"isDeletable", true}, {"isEditable", true}};
+  json control = sim.post("/sim/pages", {{"pages", {kept, mine}}, {"limit", 2}});
+  EXPECT_EQ(control["limit"], 2);
+  EXPECT_EQ(sim.lcuJson("/lol-perks/v1/inventory"), json({{"ownedPageCount", 2}}));
+  json record = {{"name", "Pickwire"}, {"primaryStyleId", 8200}, {"subStyleId", 8300}};
+  EXPECT_EQ(sim.lcu("POST", "/lol-perks/v1/pages", &record).status, 200) << "the undeletable page takes no slot";
+  TestResponse full = sim.lcu("POST", "/lol-perks/v1/pages", &record);
+  EXPECT_EQ(full.status, 400);
+  EXPECT_EQ(full.json()["message"], "Max pages reached");
+}
+
+// Incomplete pages are refused only when asked, and a refused write changes nothing.
+TEST_F(SimData, InvalidPagesAreRefusedWhenAsked) {
+  const json nine = {8229, 8226, 8210, 8237, 8304, 8347, 5008, 5008, 5001};
+  json record = {{"name", "Pickwire"}, {"primaryStyleId", 8200}, {"subStyleId", 8300}, {"selectedPerkIds", nine}};
+  json seven = record;
+  seven["selectedPerkIds"] = {8229, 8226, 8210, 8237, 8304, 8347, 5008};
+  json wrongShard = record;
+  wrongShard["selectedPerkIds"][6] = 5013;
+
+  EXPECT_EQ(sim.post("/sim/pages")["refuseInvalid"], false);
+  EXPECT_EQ(sim.lcu("POST", "/lol-perks/v1/pages", &seven).json()["isValid"], false) << "taken by default";
+  EXPECT_EQ(sim.web("POST", "/sim/pages", {{"refuseInvalid", "yes"}}).status, 400);
+  EXPECT_EQ(sim.post("/sim/pages", {{"refuseInvalid", true}})["refuseInvalid"], true);
+
+  json before = sim.lcuJson("/lol-perks/v1/pages");
+  for (const json* bad : {&seven, &wrongShard}) {
+    TestResponse refused = sim.lcu("POST", "/lol-perks/v1/pages", bad);
+    EXPECT_EQ(refused.status, 400) << refused.body;
+    EXPECT_EQ(refused.json()["message"], "The page is not valid.");
+  }
+  EXPECT_EQ(sim.lcuJson("/lol-perks/v1/pages"), before);
+
+  TestResponse created = sim.lcu("POST", "/lol-perks/v1/pages", &record);
+  ASSERT_EQ(created.status, 200) << created.body;
+  const std::string path = "/lol-perks/v1/pages/" + std::to_string(created.json()["id"].get<long long>());
+  json partial = {{"selectedPerkIds", {8229}}};
+  EXPECT_EQ(sim.lcu("PUT", path, &partial).status, 400);
+  EXPECT_EQ(sim.lcuJson(path)["selectedPerkIds"], nine);
+  json renamed = {{"name", "Renamed"}};
+  EXPECT_EQ(sim.lcu("PUT", path, &renamed).status, 204) << "a change that keeps the page complete";
+
+  sim.post("/sim/reset");
+  EXPECT_EQ(sim.control("GET", "/sim/pages")["refuseInvalid"], false);
+}
+
 TEST_F(SimData, RecommendedPagesComeInTheChosenShape) {
   const std::string path = "/lol-perks/v1/recommended-pages/champion/103/position/middle/map/11";
   auto is9 = [](const json& ids) { return ids.is_array() && ids.size() == 9; };
