@@ -129,8 +129,10 @@ int main() {
            app.league().lcu("GET", "/lol-perks/v1/perks").status == 200;
   });
   auto cdnPart = measure(300, [&] {
-    auto versions = app.web().fetchJSON(sim.webURL() + "/api/versions.json");
-    return app.web().fetchJSON(sim.webURL() + "/cdn/" + versions[0].get<std::string>() + "/data/en_US/runesReforged.json")
+    constexpr std::size_t roomy = 1 << 20;  // the limits are not what is timed
+    auto versions = app.web().fetchJSON(sim.webURL() + "/api/versions.json", roomy);
+    return app.web()
+        .fetchJSON(sim.webURL() + "/cdn/" + versions[0].get<std::string>() + "/data/en_US/runesReforged.json", roomy)
         .is_array();
   });
   requestsBefore = sim.requests();

@@ -47,16 +47,15 @@ void sortChamps(std::vector<champ>& champions) {
 
 namespace {
 
-// The most taken of each CDN document: room for years of growth over the
-// real ones (5 KB and 286 KB), and little memory for a hostile one.
-constexpr std::size_t versionListLimit = 32 * 1024;
+// The most taken of the champion list: room for years of growth over the
+// real one (286 KB), and little memory for a hostile one.
 constexpr std::size_t championListLimit = 2 * 1024 * 1024;
 
 // The CDN's newest champion list, or none when a document is unavailable.
 std::optional<std::pair<std::string, std::vector<champ>>> fromCdn(client::WebJson& web, const std::string& base) {
   json versions, document;
   try {
-    versions = web.fetchJSON(base + "/api/versions.json", versionListLimit);
+    versions = web.fetchJSON(base + "/api/versions.json", client::versionListLimit);
     if (!versions.is_array() || versions.empty() || !versions[0].is_string()) return std::nullopt;
     document = web.fetchJSON(base + "/cdn/" + versions[0].get<std::string>() + "/data/en_US/champion.json",
                              championListLimit);

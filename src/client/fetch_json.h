@@ -17,4 +17,9 @@ class WebJson {
   virtual nlohmann::json fetchJSON(const std::string& url, std::size_t maxBytes) = 0;
 };
 
+// The most taken of the CDN's list of versions, which both catalogues read:
+// room for years of growth over the real one (5 KB), little memory for a
+// hostile one.
+inline constexpr std::size_t versionListLimit = 32 * 1024;
+
 }  // namespace client

@@ -6,6 +6,7 @@
 #include "support/product.h"
 #include "support/base64.h"
 #include "support/html.h"
+#include "support/percent.h"
 #include "support/qr_image.h"
 
 // web/connect.html, built into the program.
@@ -49,7 +50,8 @@ std::string fill(std::string_view page, const std::array<Placeholder, 5>& values
 }  // namespace
 
 std::string phoneLink(std::string_view lanAddress, std::string_view port, std::string_view pin) {
-  return "http://" + std::string(lanAddress) + ":" + std::string(port) + "/#pin=" + std::string(pin);
+  // A PIN edited by hand may hold "&", "#" or spaces; the phone app decodes it.
+  return "http://" + std::string(lanAddress) + ":" + std::string(port) + "/#pin=" + percentEncoded(pin);
 }
 
 std::string connectPage(std::string_view lanAddress, std::string_view port, std::string_view pin,

@@ -145,9 +145,8 @@ bool readIconEntry(const json& value, IconEntry& entry) {
   return true;
 }
 
-// The most taken of each CDN document: room for years of growth over the
-// real ones (5 KB and 47 KB), and little memory for a hostile one.
-constexpr std::size_t versionListLimit = 32 * 1024;
+// The most taken of the rune list: room for years of growth over the real
+// one (47 KB), and little memory for a hostile one.
 constexpr std::size_t runeListLimit = 256 * 1024;
 
 }  // namespace
@@ -186,7 +185,7 @@ std::shared_ptr<const IconMap> RuneCatalogue::runeIcons(client::WebJson& web, co
   }
   bool complete = false;
   try {
-    json versions = web.fetchJSON(ddragonURL + "/api/versions.json", versionListLimit);
+    json versions = web.fetchJSON(ddragonURL + "/api/versions.json", client::versionListLimit);
     bool allText = listOrNull(versions) && std::all_of(asList(versions).begin(), asList(versions).end(),
                                                        [](const json& v) { return v.is_string() || v.is_null(); });
     if (allText && !asList(versions).empty()) {

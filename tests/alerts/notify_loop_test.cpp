@@ -301,7 +301,7 @@ class RecordingHttp : public client::HttpClient {
  public:
   std::vector<std::string> urls;
   client::HttpReply send(const std::string&, const std::string& url, const client::HttpHeaders&,
-                         const std::optional<std::string>&, std::chrono::milliseconds) override {
+                         const std::optional<std::string>&, std::chrono::milliseconds, std::size_t) override {
     urls.push_back(url);
     return {200, "{}"};
   }

@@ -30,6 +30,8 @@ TEST(ConnectPage, ShowsTheAddressAndPinAndAQrCodeOfThePhoneLink) {
   EXPECT_EQ(image->height, 520);
   EXPECT_EQ(readQrCode(*png).value_or("(no code)"), "http://192.168.1.20:8765/#pin=042917");
   EXPECT_EQ(phoneLink("127.0.0.1", "8765", "000001"), "http://127.0.0.1:8765/#pin=000001");
+  // A PIN edited by hand stays one value of the link.
+  EXPECT_EQ(phoneLink("127.0.0.1", "8765", "a b&c#d=%"), "http://127.0.0.1:8765/#pin=a%20b%26c%23d%3D%25");
 }
 
 TEST(ConnectPage, EscapesWhatItPutsInAndNeverReplacesItAgain) {

@@ -167,7 +167,8 @@ test('a PIN of letters, symbols and spaces signs in from the link and from the b
   const pickwire = await Pickwire.start(phone.sim, { pin });
   try {
     phone.pickwire = pickwire;
-    await phone.open('#pin=' + encodeURIComponent(pin));
+    const link = new URL(await connectLink(pickwire));
+    await page.goto(pickwire.url() + link.hash);
     await phone.expectPhase('Idle');
     expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(pin);
 
