@@ -38,30 +38,30 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& hos
     }
   }
   Id id = nextId_++;
-  entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_()});
+  entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_(), false});
   ++perHost_[host];
   return id;
 }
 
-// The longest at it, in this order: writing one answer for `settled` or
-// longer, idle for that long, writing, idle. None when every one is busy, or
-// when `host` is writing itself.
+// The longest at it, in this order: owing answers for `settled` or longer,
+// idle for that long, owing, idle. None when every one is busy, or when
+// `host` owes answers itself.
 std::map<ConnectionTable::Id, ConnectionTable::Entry>::iterator ConnectionTable::toClose(const std::string& host) {
   const auto now = now_();
   const auto none = entries_.end();
-  auto stalled = none, longIdle = none, writing = none, idle = none;
+  auto stalled = none, longIdle = none, owing = none, idle = none;
   for (auto it = entries_.begin(); it != none; ++it) {
     const Entry& entry = it->second;
-    if (entry.state == State::writing) {
+    if (entry.state == State::owing) {
       if (entry.host == host) return none;
-      auto& longest = now - entry.since >= limits_.settled ? stalled : writing;
+      auto& longest = now - entry.since >= limits_.settled ? stalled : owing;
       if (longest == none || entry.since < longest->second.since) longest = it;
     } else if (entry.state == State::idle) {
       auto& longest = now - entry.since >= limits_.settled ? longIdle : idle;
       if (longest == none || entry.idleOrder < longest->second.idleOrder) longest = it;
     }
   }
-  for (auto chosen : {stalled, longIdle, writing, idle}) {
+  for (auto chosen : {stalled, longIdle, owing, idle}) {
     if (chosen != none) return chosen;
   }
   return none;
@@ -74,13 +74,21 @@ void ConnectionTable::close(std::map<Id, Entry>::iterator it) {
   ++closing_;
 }
 
-void ConnectionTable::idle(Id id) {
+void ConnectionTable::idle(Id id, bool nextRequestIn) {
   std::lock_guard lock(mu_);
   auto it = entries_.find(id);
   if (it == entries_.end() || it->second.state == State::closing || it->second.state == State::ending) return;
-  it->second.state = State::idle;
-  it->second.idleOrder = clock_++;
-  it->second.since = now_();
+  Entry& entry = it->second;
+  entry.pipelined = nextRequestIn;
+  if (nextRequestIn) {
+    // Asked for before the last answer was read: owed like an answer being written.
+    if (entry.state != State::owing) entry.since = now_();
+    entry.state = State::owing;
+    return;
+  }
+  entry.state = State::idle;
+  entry.idleOrder = clock_++;
+  entry.since = now_();
 }
 
 bool ConnectionTable::busy(Id id) {
@@ -89,7 +97,7 @@ bool ConnectionTable::busy(Id id) {
   if (it == entries_.end() || closed_ || it->second.state == State::closing || it->second.state == State::ending) {
     return false;
   }
-  it->second.state = State::busy;
+  if (it->second.state != State::owing) it->second.state = State::busy;
   return true;
 }
 
@@ -98,9 +106,9 @@ void ConnectionTable::writing(Id id, bool on) {
   auto it = entries_.find(id);
   if (it == entries_.end()) return;
   Entry& entry = it->second;
-  if (entry.state != State::busy && entry.state != State::writing) return;
-  if (on && entry.state != State::writing) entry.since = now_();
-  entry.state = on ? State::writing : State::busy;
+  if (entry.state != State::busy && entry.state != State::owing) return;
+  if (on && entry.state != State::owing) entry.since = now_();
+  entry.state = on || entry.pipelined ? State::owing : State::busy;
 }
 
 void ConnectionTable::ending(Id id) {

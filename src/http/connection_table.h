@@ -2,8 +2,8 @@
 // Which connections the server holds and for whom, so that no one address can
 // take every slot: each address has a cap well below the total, some room is
 // kept for an address that holds none, and when the server is full a
-// connection is closed to make room for the new one: first one whose answer
-// goes unread, then the one idle the longest.
+// connection is closed to make room for the new one: first one whose peer
+// does not read its answers, then the one idle the longest.
 //
 // A connection's slot stays counted until its thread has let go of
 // everything it holds, also when the table closed it to make room, so the
@@ -28,10 +28,10 @@ struct ConnectionLimits {
   // for one of them to end, up to `waitForClosing`, and is refused after.
   std::size_t closing = 8;
   std::chrono::milliseconds waitForClosing{500};
-  // A connection that has been writing one answer this long has a peer that
-  // does not read it (a phone on the LAN takes a whole page in far less), and
-  // one idle this long has no request on its way: either makes room before
-  // one that has only just begun writing or waiting.
+  // A connection that has owed its peer answers this long (see writing())
+  // has a peer that does not read them (a phone on the LAN takes a whole page
+  // in far less), and one idle this long has no request on its way: either
+  // makes room before one that has only just begun owing or waiting.
   std::chrono::milliseconds settled{250};
 };
 
@@ -59,13 +59,15 @@ class ConnectionTable {
   // and wait for connections closed earlier to end.
   std::optional<Id> admit(const std::string& host, Closer close);
   // The connection waits for its next request, so it may be closed for room.
-  void idle(Id id);
+  // With `nextRequestIn`, the peer has already sent it without reading the
+  // last answer (a pipeline): it owes answers, as while it writes.
+  void idle(Id id, bool nextRequestIn = false);
   // A request has arrived on it; false when it was already closed for room
   // (or the server is stopping), and then it must end without serving it.
   bool busy(Id id);
   // It writes (`on`) or has written an answer or a piece of one. While it
-  // writes, its address makes no room for itself: a client that does not
-  // read its answers cannot push out one that does.
+  // owes answers, its address makes no room for itself: a client that does
+  // not read its answers cannot push out one that does.
   void writing(Id id, bool on);
   // Its thread lets go of the connection: from now on it is not closed from
   // elsewhere, but its slot stays taken until remove().
@@ -82,13 +84,15 @@ class ConnectionTable {
   std::size_t heldBy(const std::string& host) const;
 
  private:
-  enum class State { idle, busy, writing, ending, closing };
+  // Owing: writing an answer, or serving a request of a pipeline.
+  enum class State { idle, busy, owing, ending, closing };
   struct Entry {
     std::string host;
     Closer close;
     State state = State::idle;
     std::uint64_t idleOrder = 0;  // smaller is longer idle
-    Clock::time_point since;      // when it began to be idle, or to write
+    Clock::time_point since;      // when it began to be idle, or to owe
+    bool pipelined = false;       // serves a request sent before the last answer was read
   };
   std::map<Id, Entry>::iterator toClose(const std::string& host);
   void close(std::map<Id, Entry>::iterator it);

@@ -67,7 +67,9 @@ class Connection {
   void serve(std::string remote) {
     remote_ = std::move(remote);
     Next next;
-    while ((next = serveOne()) == Next::serveAnother) table().idle(id());
+    // Bytes already read past the answered request are the next one, sent
+    // before the answer was read.
+    while ((next = serveOne()) == Next::serveAnother) table().idle(id(), buffer_.size() != 0);
     if (next == Next::closeGracefully) {
       closeGracefully();
     } else {
@@ -173,7 +175,9 @@ std::string HttpServer::Impl::acceptLoop() {
     if (stopping) return "server closed";
     std::shared_ptr<Connection> connection;
     try {
-      connection = std::make_shared<Connection>(handler, limits, table);
+      // Not make_shared: a constructor that throws there leaves a half-made
+      // control block behind for the sanitizers to trip on.
+      connection = std::make_unique<Connection>(handler, limits, table);
     } catch (const std::exception&) {
       // Its event loop needs descriptors (or memory) the process does not have
       // now: a shortage like any other, so the connection waiting is refused.

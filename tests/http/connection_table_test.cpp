@@ -163,7 +163,8 @@ TEST_F(WaitForClosing, ANewcomerWaitsForOneOnItsWayOut) {
 // Which connection a full server closes for a newcomer. Each row sets up the
 // connections (the address, what each is doing and for how long), then admits
 // one more.
-enum class Doing { idle, busy, writing };
+// Pipelining: it wrote an answer, and the next request was in before that was read.
+enum class Doing { idle, busy, writing, pipelining };
 struct Held {
   const char* host;
   Doing doing;
@@ -203,6 +204,12 @@ TEST_P(WhoMakesRoom, ClosesTheRightOne) {
       ASSERT_TRUE(table.busy(*id));
     }
     if (c.held[i].doing == Doing::writing) table.writing(*id, true);
+    if (c.held[i].doing == Doing::pipelining) {
+      table.writing(*id, true);
+      table.writing(*id, false);
+      table.idle(*id, true);
+      ASSERT_TRUE(table.busy(*id));
+    }
   }
   now = start + longest;
   auto admitted = table.admit(c.newcomer, [] {});
@@ -215,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RoomCase{"LongestIdleWhenNoOneWrites", {{"a", Doing::idle, 100ms}, {"b", Doing::idle, 50ms}}, "n", 0},
         RoomCase{"UnreadAnswerBeforeLongIdle", {{"a", Doing::idle, 5s}, {"b", Doing::writing, 300ms}}, "n", 1},
+        RoomCase{"APipelineBeforeLongIdle", {{"a", Doing::idle, 5s}, {"b", Doing::pipelining, 300ms}}, "n", 1},
         RoomCase{"LongestUnreadFirst", {{"a", Doing::writing, 400ms}, {"b", Doing::writing, 900ms}}, "n", 1},
         RoomCase{"LongIdleBeforeAnAnswerJustBegun", {{"a", Doing::writing, 10ms}, {"b", Doing::idle, 300ms}}, "n", 1},
         // A request may be on its way on a connection only just idle.

@@ -130,6 +130,13 @@ TEST_F(CrowdedServer, ABurstOfConnectionsLeavesTheServerRunning) {
 // program holds every descriptor: it refuses that connection as it refuses
 // any it has no room for, and serves again once descriptors are back.
 TEST(StarvedServer, RefusesWhatItCannotCreateAndGoesOn) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  // UBSan, built in with ASan, opens a pipe to check the type behind a
+  // pointer, and reports a fault when it cannot.
+  GTEST_SKIP() << "the sanitizers' own checks need the descriptors this test takes away";
+#endif
+#endif
   unsigned short port = freeLoopbackPort();
   ServerChild server(port, openFiles, ServerChild::Start::starved);
   ASSERT_TRUE(server.started()) << server.ended();

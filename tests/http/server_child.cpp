@@ -42,7 +42,9 @@ void giveBack(int) {
   heldCount = 0;
 }
 
-// Takes every descriptor there is; giveBack() returns them.
+// Takes every descriptor there is; giveBack() returns them. The one the
+// child frees when it has said it is ready is its last: an event loop needs
+// two.
 void takeAll() {
   while (heldCount < static_cast<int>(sizeof held / sizeof held[0])) {
     int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -70,7 +72,7 @@ void takeAll() {
   if (start == ServerChild::Start::starved) takeAll();
   char yes = 1;
   if (write(ready, &yes, 1) != 1) _exit(4);
-  close(ready);  // the one descriptor a starved child has left
+  close(ready);
   // Whatever escapes here would end the program: say what, and end the child
   // without unwinding into the test's own frames.
   try {
