@@ -38,7 +38,7 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& hos
     }
   }
   Id id = nextId_++;
-  entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_(), false});
+  entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_(), false, false});
   ++perHost_[host];
   return id;
 }
@@ -52,12 +52,14 @@ std::map<ConnectionTable::Id, ConnectionTable::Entry>::iterator ConnectionTable:
   auto stalled = none, longIdle = none, owing = none, idle = none;
   for (auto it = entries_.begin(); it != none; ++it) {
     const Entry& entry = it->second;
+    if (!closable(entry, now)) continue;
+    bool settled = now - entry.since >= limits_.settled;
     if (entry.state == State::owing) {
       if (entry.host == host) return none;
-      auto& longest = now - entry.since >= limits_.settled ? stalled : owing;
+      auto& longest = settled ? stalled : owing;
       if (longest == none || entry.since < longest->second.since) longest = it;
-    } else if (entry.state == State::idle) {
-      auto& longest = now - entry.since >= limits_.settled ? longIdle : idle;
+    } else {
+      auto& longest = settled ? longIdle : idle;
       if (longest == none || entry.idleOrder < longest->second.idleOrder) longest = it;
     }
   }
@@ -65,6 +67,12 @@ std::map<ConnectionTable::Id, ConnectionTable::Entry>::iterator ConnectionTable:
     if (chosen != none) return chosen;
   }
   return none;
+}
+
+// Idle, or owing answers; a piece of a stream only once it has taken long.
+bool ConnectionTable::closable(const Entry& entry, Clock::time_point now) const {
+  if (entry.state == State::idle) return true;
+  return entry.state == State::owing && (!entry.piece || now - entry.since >= limits_.settled);
 }
 
 void ConnectionTable::close(std::map<Id, Entry>::iterator it) {
@@ -101,14 +109,19 @@ bool ConnectionTable::busy(Id id) {
   return true;
 }
 
-void ConnectionTable::writing(Id id, bool on) {
+void ConnectionTable::writing(Id id, Writing what) {
   std::lock_guard lock(mu_);
   auto it = entries_.find(id);
   if (it == entries_.end()) return;
   Entry& entry = it->second;
   if (entry.state != State::busy && entry.state != State::owing) return;
-  if (on && entry.state != State::owing) entry.since = now_();
-  entry.state = on || entry.pipelined ? State::owing : State::busy;
+  entry.piece = what == Writing::piece;
+  if (what == Writing::nothing) {
+    entry.state = entry.pipelined ? State::owing : State::busy;
+    return;
+  }
+  if (entry.state != State::owing) entry.since = now_();
+  entry.state = State::owing;
 }
 
 void ConnectionTable::ending(Id id) {

@@ -17,6 +17,11 @@
 #include <optional>
 #include <string>
 
+// What a connection writes: nothing, an answer (or the head of a stream, or a
+// refusal), or a piece of a stream, which a phone's push stream writes now
+// and then for as long as it lasts.
+enum class Writing { nothing, answer, piece };
+
 struct ConnectionLimits {
   std::size_t total = 512;
   // A browser opens up to six connections to a host; the benchmarks open 16.
@@ -65,10 +70,11 @@ class ConnectionTable {
   // A request has arrived on it; false when it was already closed for room
   // (or the server is stopping), and then it must end without serving it.
   bool busy(Id id);
-  // It writes (`on`) or has written an answer or a piece of one. While it
-  // owes answers, its address makes no room for itself: a client that does
-  // not read its answers cannot push out one that does.
-  void writing(Id id, bool on);
+  // What it writes now. While it owes answers, its address makes no room for
+  // itself: a client that does not read its answers cannot push out one that
+  // does. A piece of a stream counts only once it has taken `settled`: till
+  // then the stream keeps its place like any connection that is busy.
+  void writing(Id id, Writing what);
   // Its thread lets go of the connection: from now on it is not closed from
   // elsewhere, but its slot stays taken until remove().
   void ending(Id id);
@@ -93,7 +99,9 @@ class ConnectionTable {
     std::uint64_t idleOrder = 0;  // smaller is longer idle
     Clock::time_point since;      // when it began to be idle, or to owe
     bool pipelined = false;       // serves a request sent before the last answer was read
+    bool piece = false;           // owes a piece of a stream
   };
+  bool closable(const Entry& entry, Clock::time_point now) const;
   std::map<Id, Entry>::iterator toClose(const std::string& host);
   void close(std::map<Id, Entry>::iterator it);
 

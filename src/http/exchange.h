@@ -61,9 +61,9 @@ class Exchange {
 
   // Serves the next request from `remote`. `stillWanted` is asked once its
   // headers are in: false when the connection was closed meanwhile to make
-  // room. `writing` is told when writing to the peer begins (true) and ends.
+  // room. `writing` is told what the connection writes to the peer from now.
   Next serveOne(const std::string& remote, const std::function<bool()>& stillWanted,
-                const std::function<void(bool)>& writing = {}) {
+                const std::function<void(Writing)>& writing = {}) {
     writing_ = &writing;
     http::request_parser<http::buffer_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
@@ -144,20 +144,20 @@ class Exchange {
     return body;
   }
 
-  // Tells whoever watches the connection that it writes, for one scope.
-  class Writing {
+  // Tells whoever watches the connection what it writes, for one scope.
+  class WriteScope {
    public:
-    explicit Writing(const std::function<void(bool)>& tell) : tell_(tell) {
-      if (tell_) tell_(true);
+    WriteScope(const std::function<void(Writing)>& tell, Writing what) : tell_(tell) {
+      if (tell_) tell_(what);
     }
-    ~Writing() {
-      if (tell_) tell_(false);
+    ~WriteScope() {
+      if (tell_) tell_(Writing::nothing);
     }
-    Writing(const Writing&) = delete;
-    Writing& operator=(const Writing&) = delete;
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
 
    private:
-    const std::function<void(bool)>& tell_;
+    const std::function<void(Writing)>& tell_;
   };
 
   template <class Body>
@@ -176,7 +176,7 @@ class Exchange {
     answer.body() = response.body;
     answer.prepare_payload();
     http::response_serializer<http::string_body> serializer(answer);
-    Writing writing(*writing_);
+    WriteScope writing(*writing_, Writing::answer);
     auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout, [&](auto done) {
       // A HEAD answer carries the headers of the GET answer and no body.
       if (head) {
@@ -199,7 +199,7 @@ class Exchange {
     if (chunked) answer.chunked(true);
     http::response_serializer<http::empty_body> serializer(answer);
     auto error = [&] {
-      Writing writing(*writing_);
+      WriteScope writing(*writing_, Writing::answer);
       return steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
                             [&](auto done) { http::async_write_header(stream_, serializer, done); });
     }();
@@ -207,7 +207,7 @@ class Exchange {
     bool open = true;
     // Only while a piece goes out: waiting for the next one is not writing.
     auto send = [&](auto buffers) {
-      Writing writing(*writing_);
+      WriteScope writing(*writing_, Writing::piece);
       open = !steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
                              [&](auto done) { asio::async_write(stream_, buffers, done); });
       return open;
@@ -225,7 +225,7 @@ class Exchange {
   void sendBadRequest() {
     static const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
                                     "Connection: close\r\nCache-Control: no-store\r\n\r\n400 Bad Request";
-    Writing writing(*writing_);
+    WriteScope writing(*writing_, Writing::answer);
     steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
                    [&](auto done) { asio::async_write(stream_, asio::buffer(text), done); });
   }
@@ -235,7 +235,7 @@ class Exchange {
   Steps& steps_;
   const RequestHandler& handler_;
   const ServerLimits& limits_;
-  const std::function<void(bool)>* writing_ = nullptr;
+  const std::function<void(Writing)>* writing_ = nullptr;
 };
 
 }  // namespace http_exchange

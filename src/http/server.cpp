@@ -96,7 +96,7 @@ class Connection {
     http_exchange::Exchange exchange(stream_, buffer_, *this, handler_, limits_);
     // Closed to make room (or the server is stopping) while the request came in.
     return exchange.serveOne(
-        remote_, [this] { return table().busy(id()); }, [this](bool on) { table().writing(id(), on); });
+        remote_, [this] { return table().busy(id()); }, [this](Writing what) { table().writing(id(), what); });
   }
 
   // Stops sending, then reads and drops what the peer still sends for a

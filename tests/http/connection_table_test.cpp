@@ -164,7 +164,7 @@ TEST_F(WaitForClosing, ANewcomerWaitsForOneOnItsWayOut) {
 // connections (the address, what each is doing and for how long), then admits
 // one more.
 // Pipelining: it wrote an answer, and the next request was in before that was read.
-enum class Doing { idle, busy, writing, pipelining };
+enum class Doing { idle, busy, writing, pipelining, streaming };
 struct Held {
   const char* host;
   Doing doing;
@@ -203,10 +203,11 @@ TEST_P(WhoMakesRoom, ClosesTheRightOne) {
     if (c.held[i].doing != Doing::idle) {
       ASSERT_TRUE(table.busy(*id));
     }
-    if (c.held[i].doing == Doing::writing) table.writing(*id, true);
+    if (c.held[i].doing == Doing::writing) table.writing(*id, Writing::answer);
+    if (c.held[i].doing == Doing::streaming) table.writing(*id, Writing::piece);
     if (c.held[i].doing == Doing::pipelining) {
-      table.writing(*id, true);
-      table.writing(*id, false);
+      table.writing(*id, Writing::answer);
+      table.writing(*id, Writing::nothing);
       table.idle(*id, true);
       ASSERT_TRUE(table.busy(*id));
     }
@@ -228,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A request may be on its way on a connection only just idle.
         RoomCase{"AnAnswerJustBegunBeforeAJustIdle", {{"a", Doing::idle, 20ms}, {"b", Doing::writing, 10ms}}, "n", 1},
         RoomCase{"BusyOnesStay", {{"a", Doing::busy, 5s}, {"b", Doing::busy, 5s}}, "n", -1},
+        // A push stream writing its next piece keeps its place, and its
+        // address may make room, until the piece has taken long.
+        RoomCase{"AStreamJustWritingAPieceStays", {{"a", Doing::busy, 5s}, {"s", Doing::streaming, 10ms}}, "n", -1},
+        RoomCase{"AStreamWritingAPieceMakesRoom",
+                 {{"a", Doing::idle, 100ms}, {"n", Doing::streaming, 10ms}, {"n", Doing::idle, 5s}}, "n", 2},
+        RoomCase{"AStalledStreamBeforeLongIdle", {{"a", Doing::idle, 5s}, {"s", Doing::streaming, 300ms}}, "n", 1},
         // Not even its own idle one: a client that leaves its answers unread
         // does not get to push out one that reads them.
         RoomCase{"NoRoomForAnAddressThatIsWriting",
@@ -237,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Connections, AnAnswerWrittenLeavesTheConnectionBusy) {
   auto reader = connect("10.0.0.1");
   ASSERT_TRUE(table.busy(*reader));
-  table.writing(*reader, true);
+  table.writing(*reader, Writing::answer);
   now += 5s;
-  table.writing(*reader, false);
+  table.writing(*reader, Writing::nothing);
   for (const char* host : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6"}) {
     auto id = connect(host);
     ASSERT_TRUE(id);

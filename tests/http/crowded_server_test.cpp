@@ -1,10 +1,15 @@
 // The server at a low limit of open files (200: 34 connections' worth) under
 // clients that ask for pages and never read them, while the player's phone
-// polls from an address of its own and other devices come and go. The server
+// reads its push stream and polls from an address of its own, and other
+// devices come and go. The server
 // runs in a child process, so running out of descriptors ends the child, not
 // the tests.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <thread>
@@ -20,6 +25,39 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t openFiles = 200;
+
+// The phone's push stream, read as it comes.
+struct Stream {
+  bool closed = false;      // by the server, while the phone still read
+  int pieces = 0;
+  double longestGapS = 0;  // between two pieces
+};
+
+void readStream(unsigned short port, const std::atomic<bool>& stop, Stream& stream) {
+  int fd = connectFromLoopback("127.0.0.200", port);
+  if (fd < 0) {
+    stream.closed = true;
+    return;
+  }
+  const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) stream.closed = true;
+  auto last = Clock::now();
+  while (!stop && !stream.closed) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    char chunk[4096];
+    ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) {
+      stream.closed = true;
+      break;
+    }
+    auto now = Clock::now();
+    stream.pieces += static_cast<int>(std::count(chunk, chunk + n, '{'));
+    stream.longestGapS = std::max(stream.longestGapS, std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  close(fd);
+}
 
 struct Polls {
   int made = 0;
@@ -48,8 +86,9 @@ class CrowdedServer : public testing::Test {
     ASSERT_EQ(warm.get("/api/state", {}, 5s).status, 200);
   }
 
-  // Runs each kind of attacker for `length` while the phone polls every 250 ms on
-  // its keep-alive connection and a device at a new address asks every 500 ms.
+  // Runs each kind of attacker for `length` while the phone reads its push
+  // stream and polls every 250 ms on its keep-alive connection, and a device
+  // at a new address asks every 500 ms.
   void attack(std::vector<NonReaderOptions> kinds, std::chrono::milliseconds length) {
     std::atomic<bool> stop{false};
     std::vector<NonReaderCounts> counts(kinds.size());
@@ -58,6 +97,7 @@ class CrowdedServer : public testing::Test {
       kinds[i].port = port;
       attackers.emplace_back([&, i] { counts[i] = runNonReaders(kinds[i], stop); });
     }
+    std::thread streamThread([&] { readStream(port, stop, phoneStream); });
     std::thread phoneThread([&] {
       LoopbackHttp phone(port, "127.0.0.200");
       for (auto next = Clock::now(); !stop; next += 250ms) {
@@ -75,6 +115,7 @@ class CrowdedServer : public testing::Test {
     std::this_thread::sleep_for(length);
     stop = true;
     for (auto& thread : attackers) thread.join();
+    streamThread.join();
     phoneThread.join();
     newcomers.join();
     for (const auto& kind : counts) {
@@ -82,7 +123,8 @@ class CrowdedServer : public testing::Test {
     }
     std::cout << "the phone " << phonePolls.refused.size() << " of " << phonePolls.made
               << " polls refused, new addresses " << newcomerPolls.refused.size() << " of " << newcomerPolls.made
-              << "\n";
+              << "; its stream " << (phoneStream.closed ? "closed" : "open") << " with " << phoneStream.pieces
+              << " pieces, at most " << phoneStream.longestGapS << " s apart\n";
   }
 
   static std::vector<std::string> addresses(const std::string& prefix, int count) {
@@ -94,6 +136,14 @@ class CrowdedServer : public testing::Test {
   unsigned short port = 0;
   std::unique_ptr<ServerChild> server;
   Polls phonePolls, newcomerPolls;
+  Stream phoneStream;
+
+  void expectTheStreamKeptItsPlace() const {
+    EXPECT_FALSE(phoneStream.closed) << "after " << phoneStream.pieces << " pieces";
+    EXPECT_GE(phoneStream.pieces, 10);
+    // A piece every 100 ms; the rest is a busy machine's scheduling.
+    EXPECT_LT(phoneStream.longestGapS, 3.0);
+  }
 };
 
 // Thirteen addresses, each filling its share of the connections with pipelines
@@ -108,6 +158,7 @@ TEST_F(CrowdedServer, ClientsThatNeverReadLeaveRoomForThePhone) {
       << phonePolls.refused.size() << " refused, the first: " << firstOf(phonePolls);
   EXPECT_TRUE(newcomerPolls.refused.empty())
       << newcomerPolls.refused.size() << " refused, the first: " << firstOf(newcomerPolls);
+  expectTheStreamKeptItsPlace();
 }
 
 // A burst of connections from many addresses that send nothing and open again
@@ -121,6 +172,7 @@ TEST_F(CrowdedServer, ABurstOfConnectionsLeavesTheServerRunning) {
   silent.reopenAfter = 0ms;
   attack({silent}, 6s);
   ASSERT_EQ(server->endedWithin(200ms), "");
+  expectTheStreamKeptItsPlace();
   LoopbackHttp phone(port, "127.0.0.200");
   EXPECT_EQ(phone.get("/api/state", {}, 5s).status, 200);
   EXPECT_EQ(server->ended(), "");

@@ -19,7 +19,7 @@ struct Exchanged {
 };
 
 Exchanged exchangeOnce(const std::string& requestBytes, const RequestHandler& handler,
-                       const std::function<void(bool)>& writing = {}) {
+                       const std::function<void(Writing)>& writing = {}) {
   asio::io_context context;
   beast::test::stream server(context), peer(context);
   server.connect(peer);
@@ -160,44 +160,46 @@ TEST(Exchange, AStreamedBodyGoesOutInChunksAndEndsTheConnection) {
   EXPECT_EQ(result.next, http_exchange::Next::closeGracefully);
 }
 
-// The server learns when the connection writes, so that a peer that does not
-// read its answers can be told from one that waits between pieces of a stream.
-TEST(Exchange, WritingIsReportedForEachWriteAndNotBetweenPieces) {
+// The server learns what the connection writes, so that a peer that does
+// not read its answers can be told from one that waits between pieces of a
+// stream.
+TEST(Exchange, WhatIsWrittenIsReportedAndNothingBetweenPieces) {
+  using enum Writing;
   struct Case {
     const char* name;
     std::string request;
     Response response;
-    std::vector<bool> reports;
+    std::vector<Writing> reports;
   };
-  bool writing = false;
-  std::vector<bool> reports;
-  auto watch = [&](bool on) {
-    writing = on;
-    reports.push_back(on);
+  Writing now = nothing;
+  std::vector<Writing> reports;
+  auto watch = [&](Writing what) {
+    now = what;
+    reports.push_back(what);
   };
   Response stream = streamed({});
   stream.stream = [&](const ChunkWriter& write) {
     for (const char* piece : {"one", "two"}) {
-      EXPECT_FALSE(writing) << "waiting for the next piece";
+      EXPECT_EQ(now, nothing) << "waiting for the next piece";
       write(piece);
     }
   };
   Response malformed;  // never reached: the request is refused
   std::vector<Case> cases = {
-      {"answer", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", text("ok"), {true, false}},
+      {"answer", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", text("ok"), {answer, nothing}},
       // The head, each piece, the last chunk.
       {"stream",
        "GET /events HTTP/1.1\r\nHost: a\r\n\r\n",
        stream,
-       {true, false, true, false, true, false, true, false}},
-      {"refusal", "GET / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\n", malformed, {true, false}},
+       {answer, nothing, piece, nothing, piece, nothing, piece, nothing}},
+      {"refusal", "GET / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\n", malformed, {answer, nothing}},
   };
   for (const auto& c : cases) {
     reports.clear();
     RequestHandler handler{[&](const Request&) -> std::optional<Response> { return c.response; }, {}};
     exchangeOnce(c.request, handler, watch);
     EXPECT_EQ(reports, c.reports) << c.name;
-    EXPECT_FALSE(writing) << c.name;
+    EXPECT_EQ(now, nothing) << c.name;
   }
 }
 

@@ -20,7 +20,13 @@ namespace {
 RequestHandler childHandler() {
   return {[](const Request& head) {
             Response response;
-            if (head.path == "/") {
+            if (head.path == "/events") {
+              // A push stream: a piece every 100 ms for as long as it is read.
+              response.contentType = "text/event-stream";
+              response.stream = [](const ChunkWriter& write) {
+                while (write("data: {}\n\n")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              };
+            } else if (head.path == "/") {
               response.contentType = "text/html; charset=utf-8";
               response.body.assign(childPageBytes, 'x');
             } else {

@@ -2,7 +2,8 @@
 // The server in a child process of its own, at a low limit of open files, as
 // the program runs it (its limits fitted to that number), so that running
 // out of descriptors ends the child and not the tests. It answers "/" with a
-// page the size of the phone app and anything else with a small JSON document.
+// page the size of the phone app, "/events" with a push stream of a piece
+// every 100 ms, and anything else with a small JSON document.
 #include <sys/types.h>
 
 #include <chrono>
