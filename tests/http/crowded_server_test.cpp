@@ -33,7 +33,8 @@ struct Stream {
   double longestGapS = 0;  // between two pieces
 };
 
-void readStream(unsigned short port, const std::atomic<bool>& stop, Stream& stream) {
+// Sets `open` once the first piece is in.
+void readStream(unsigned short port, const std::atomic<bool>& stop, Stream& stream, std::atomic<bool>& open) {
   int fd = connectFromLoopback("127.0.0.200", port);
   if (fd < 0) {
     stream.closed = true;
@@ -53,6 +54,7 @@ void readStream(unsigned short port, const std::atomic<bool>& stop, Stream& stre
     }
     auto now = Clock::now();
     stream.pieces += static_cast<int>(std::count(chunk, chunk + n, '{'));
+    if (stream.pieces > 0) open = true;
     stream.longestGapS = std::max(stream.longestGapS, std::chrono::duration<double>(now - last).count());
     last = now;
   }
@@ -90,14 +92,16 @@ class CrowdedServer : public testing::Test {
   // stream and polls every 250 ms on its keep-alive connection, and a device
   // at a new address asks every 500 ms.
   void attack(std::vector<NonReaderOptions> kinds, std::chrono::milliseconds length) {
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, streamOpen{false};
+    // The phone was there first, its stream open.
+    std::thread streamThread([&] { readStream(port, stop, phoneStream, streamOpen); });
+    for (auto until = Clock::now() + 5s; !streamOpen && Clock::now() < until;) std::this_thread::sleep_for(10ms);
     std::vector<NonReaderCounts> counts(kinds.size());
     std::vector<std::thread> attackers;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
       kinds[i].port = port;
       attackers.emplace_back([&, i] { counts[i] = runNonReaders(kinds[i], stop); });
     }
-    std::thread streamThread([&] { readStream(port, stop, phoneStream); });
     std::thread phoneThread([&] {
       LoopbackHttp phone(port, "127.0.0.200");
       for (auto next = Clock::now(); !stop; next += 250ms) {
