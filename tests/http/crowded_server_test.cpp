@@ -1,9 +1,8 @@
 // The server at a low limit of open files (200: 34 connections' worth) under
 // clients that ask for pages and never read them, while the player's phone
 // reads its push stream and polls from an address of its own, and other
-// devices come and go. The server
-// runs in a child process, so running out of descriptors ends the child, not
-// the tests.
+// devices come and go. The server runs in a child process, so running out of
+// descriptors ends the child, not the tests.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -41,7 +40,7 @@ void readStream(unsigned short port, const std::atomic<bool>& stop, Stream& stre
     return;
   }
   const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) stream.closed = true;
+  stream.closed = send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size());
   auto last = Clock::now();
   while (!stop && !stream.closed) {
     pollfd ready{fd, POLLIN, 0};
