@@ -32,6 +32,23 @@ inline bool expectsContinue(const http::request_header<>& header) {
   return header.version() >= 11 && equalsIgnoringCase({expect.data(), expect.size()}, "100-continue");
 }
 
+// No Transfer-Encoding, or "chunked" alone: the only framing the server reads.
+// Beast reads any other as a request without a body, and its body as the
+// next request.
+inline bool knownTransferCoding(const http::request_header<>& header) {
+  auto [first, last] = header.equal_range(http::field::transfer_encoding);
+  if (first == last) return true;
+  std::size_t codings = 0;
+  bool chunked = false;
+  for (auto field = first; field != last; ++field) {
+    for (auto coding : http::token_list(field->value())) {
+      ++codings;
+      chunked = equalsIgnoringCase({coding.data(), coding.size()}, "chunked");
+    }
+  }
+  return codings == 1 && chunked;
+}
+
 // `Steps` runs one asynchronous operation on the stream to its end, bounded
 // by a deadline: `beast::error_code runStep(steady_clock::time_point, Start)`,
 // where `Start` begins the operation with the completion handler it is given.
@@ -43,8 +60,11 @@ class Exchange {
       : stream_(stream), buffer_(buffer), steps_(steps), handler_(handler), limits_(limits) {}
 
   // Serves the next request from `remote`. `stillWanted` is asked once its
-  // headers are in: false when the connection was closed meanwhile to make room.
-  Next serveOne(const std::string& remote, const std::function<bool()>& stillWanted) {
+  // headers are in: false when the connection was closed meanwhile to make
+  // room. `writing` is told what the connection writes to the peer from now.
+  Next serveOne(const std::string& remote, const std::function<bool()>& stillWanted,
+                const std::function<void(Writing)>& writing = {}) {
+    writing_ = &writing;
     http::request_parser<http::buffer_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
     // No parser limit: readBody keeps the first maxBodyBytes and never reads past them.
@@ -62,6 +82,10 @@ class Exchange {
     if (!stillWanted()) return Next::closeNow;
 
     const auto& header = parser.get();
+    if (!knownTransferCoding(header)) {
+      sendBadRequest();
+      return Next::closeGracefully;
+    }
     Request request = requestOf(header, remote);
     std::optional<Response> response = handler_.fromHead(request);
     if (!response) {
@@ -120,6 +144,22 @@ class Exchange {
     return body;
   }
 
+  // Tells whoever watches the connection what it writes, for one scope.
+  class WriteScope {
+   public:
+    WriteScope(const std::function<void(Writing)>& tell, Writing what) : tell_(tell) {
+      if (tell_) tell_(what);
+    }
+    ~WriteScope() {
+      if (tell_) tell_(Writing::nothing);
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+   private:
+    const std::function<void(Writing)>& tell_;
+  };
+
   template <class Body>
   static void setHeaders(http::response<Body>& answer, const Response& response, unsigned version) {
     answer.version(version);
@@ -136,6 +176,7 @@ class Exchange {
     answer.body() = response.body;
     answer.prepare_payload();
     http::response_serializer<http::string_body> serializer(answer);
+    WriteScope writing(*writing_, Writing::answer);
     auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout, [&](auto done) {
       // A HEAD answer carries the headers of the GET answer and no body.
       if (head) {
@@ -157,11 +198,16 @@ class Exchange {
     answer.keep_alive(false);
     if (chunked) answer.chunked(true);
     http::response_serializer<http::empty_body> serializer(answer);
-    auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
-                                [&](auto done) { http::async_write_header(stream_, serializer, done); });
+    auto error = [&] {
+      WriteScope writing(*writing_, Writing::answer);
+      return steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
+                            [&](auto done) { http::async_write_header(stream_, serializer, done); });
+    }();
     if (error || head) return false;
     bool open = true;
+    // Only while a piece goes out: waiting for the next one is not writing.
     auto send = [&](auto buffers) {
+      WriteScope writing(*writing_, Writing::piece);
       open = !steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
                              [&](auto done) { asio::async_write(stream_, buffers, done); });
       return open;
@@ -179,6 +225,7 @@ class Exchange {
   void sendBadRequest() {
     static const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
                                     "Connection: close\r\nCache-Control: no-store\r\n\r\n400 Bad Request";
+    WriteScope writing(*writing_, Writing::answer);
     steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
                    [&](auto done) { asio::async_write(stream_, asio::buffer(text), done); });
   }
@@ -188,6 +235,7 @@ class Exchange {
   Steps& steps_;
   const RequestHandler& handler_;
   const ServerLimits& limits_;
+  const std::function<void(Writing)>* writing_ = nullptr;
 };
 
 }  // namespace http_exchange

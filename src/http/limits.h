@@ -13,7 +13,8 @@ struct ServerLimits {
   // hold a thread for longer.
   std::chrono::milliseconds bodyTimeout{30'000};
   // Writing an answer (each piece of a streamed one); it only bounds threads
-  // stuck on a peer that reads nothing.
+  // stuck on a peer that reads nothing. A full server closes such a
+  // connection long before (ConnectionLimits::settled).
   std::chrono::milliseconds writeTimeout{60'000};
   std::size_t maxHeaderBytes = 64 * 1024;
   ConnectionLimits connections;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <optional>
 
 #include "http/exchange.h"
 
@@ -46,7 +47,7 @@ std::string remoteText(const tcp::endpoint& endpoint) {
 class Connection {
  public:
   Connection(const RequestHandler& handler, const ServerLimits& limits, ConnectionTable& table)
-      : handler_(handler), limits_(limits), table_(table) {}
+      : slot_{table, std::nullopt}, handler_(handler), limits_(limits) {}
 
   // The socket to accept into, so that no socket is ever moved out of another.
   tcp::socket& socket() { return stream_.socket(); }
@@ -60,11 +61,15 @@ class Connection {
     });
   }
 
-  void serve(ConnectionTable::Id id, std::string remote) {
-    id_ = id;
+  // From now on the connection holds slot `id`, until it is destroyed.
+  void holdSlot(ConnectionTable::Id id) { slot_.id = id; }
+
+  void serve(std::string remote) {
     remote_ = std::move(remote);
     Next next;
-    while ((next = serveOne()) == Next::serveAnother) table_.idle(id_);
+    // Bytes already read past the answered request are the next one, sent
+    // before the answer was read.
+    while ((next = serveOne()) == Next::serveAnother) table().idle(id(), buffer_.size() != 0);
     if (next == Next::closeGracefully) {
       closeGracefully();
     } else {
@@ -90,7 +95,8 @@ class Connection {
   Next serveOne() {
     http_exchange::Exchange exchange(stream_, buffer_, *this, handler_, limits_);
     // Closed to make room (or the server is stopping) while the request came in.
-    return exchange.serveOne(remote_, [this] { return table_.busy(id_); });
+    return exchange.serveOne(
+        remote_, [this] { return table().busy(id()); }, [this](Writing what) { table().writing(id(), what); });
   }
 
   // Stops sending, then reads and drops what the peer still sends for a
@@ -107,15 +113,25 @@ class Connection {
     stream_.close();
   }
 
-  // First, so it is destroyed last: every asio object below belongs to it,
-  // and on Windows even a closed socket reaches into its context when it goes.
+  ConnectionTable& table() { return slot_.table; }
+  ConnectionTable::Id id() const { return *slot_.id; }
+
+  // First, so it is destroyed last: the slot is given back once every
+  // descriptor of the connection is closed, whoever lets go of it last.
+  struct Slot {
+    ConnectionTable& table;
+    std::optional<ConnectionTable::Id> id;
+    ~Slot() {
+      if (id) table.remove(*id);
+    }
+  } slot_;
+  // Destroyed after the rest: every asio object below belongs to it, and on
+  // Windows even a closed socket reaches into its context when it goes.
   asio::io_context context_{1};
   beast::tcp_stream stream_{context_};
   beast::flat_buffer buffer_;
   const RequestHandler& handler_;
   const ServerLimits& limits_;
-  ConnectionTable& table_;
-  ConnectionTable::Id id_ = 0;
   std::string remote_;
 };
 
@@ -148,7 +164,8 @@ struct HttpServer::Impl {
   std::list<Worker> workers;
 
   std::string acceptLoop();
-  void admit(const std::shared_ptr<Connection>& connection, const tcp::endpoint& peer);
+  void refuseNext();
+  void admit(std::shared_ptr<Connection> connection, const tcp::endpoint& peer);
   void joinFinished();
 };
 
@@ -156,7 +173,17 @@ std::string HttpServer::Impl::acceptLoop() {
   auto backoff = std::chrono::milliseconds(5);
   for (;;) {
     if (stopping) return "server closed";
-    auto connection = std::make_shared<Connection>(handler, limits, table);
+    std::shared_ptr<Connection> connection;
+    try {
+      // Not make_shared: a constructor that throws there leaves a half-made
+      // control block behind for the sanitizers to trip on.
+      connection = std::make_unique<Connection>(handler, limits, table);
+    } catch (const std::exception&) {
+      // Its event loop needs descriptors (or memory) the process does not have
+      // now: a shortage like any other, so the connection waiting is refused.
+      refuseNext();
+      continue;
+    }
     beast::error_code error;
     acceptor.accept(connection->socket(), error);
     if (stopping) {
@@ -174,23 +201,35 @@ std::string HttpServer::Impl::acceptLoop() {
     backoff = std::chrono::milliseconds(5);
     joinFinished();
     tcp::endpoint peer = connection->socket().remote_endpoint(error);
-    if (!error) admit(connection, peer);
+    if (!error) admit(std::move(connection), peer);
   }
 }
 
+// Takes the next connection waiting and closes it at once; when even that
+// fails, waits a moment as for any failed accept.
+void HttpServer::Impl::refuseNext() {
+  tcp::socket refused(context);
+  beast::error_code error;
+  acceptor.accept(refused, error);
+  if (error) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  refused.close(error);
+}
+
 // Gives the connection a slot and a thread of its own, or closes it.
-void HttpServer::Impl::admit(const std::shared_ptr<Connection>& connection, const tcp::endpoint& peer) {
+void HttpServer::Impl::admit(std::shared_ptr<Connection> connection, const tcp::endpoint& peer) {
   auto id = table.admit(peerAddress(peer).to_string(), [raw = connection.get()] { raw->closeSoon(); });
   if (!id) return;
+  connection->holdSlot(*id);
   std::list<Worker>::iterator worker;
   {
     std::lock_guard lock(mu);
     worker = workers.emplace(workers.end());
   }
   try {
-    std::thread thread = startThread([this, worker, id = *id, remote = remoteText(peer), connection = connection]() mutable {
-      connection->serve(id, remote);
-      table.remove(id);
+    std::thread thread = startThread([this, worker, id = *id, remote = remoteText(peer), connection]() mutable {
+      connection->serve(remote);
+      // No longer to be closed from elsewhere: it is about to go.
+      table.ending(id);
       connection.reset();
       std::lock_guard lock(mu);
       worker->finished = true;
@@ -200,8 +239,7 @@ void HttpServer::Impl::admit(const std::shared_ptr<Connection>& connection, cons
     worker->thread = std::move(thread);
   } catch (const std::exception&) {
     // No thread to be had (the system is out of them for now): refuse this
-    // one connection and go on serving the others.
-    table.remove(*id);
+    // one connection (its slot goes with it) and go on serving the others.
     std::lock_guard lock(mu);
     workers.erase(worker);
   }
@@ -275,7 +313,14 @@ std::string HttpServer::serve() {
     std::lock_guard lock(impl_->mu);
     impl_->serving = true;
   }
-  std::string result = impl_->acceptLoop();
+  std::string result;
+  try {
+    result = impl_->acceptLoop();
+  } catch (const std::exception& error) {
+    // Whatever it was, the server stops as it would on a failed accept, and
+    // the destructor does not wait for a loop that is gone.
+    result = error.what();
+  }
   {
     std::lock_guard lock(impl_->mu);
     impl_->serving = false;

@@ -18,7 +18,8 @@ struct Exchanged {
   http_exchange::Next next = http_exchange::Next::closeNow;
 };
 
-Exchanged exchangeOnce(const std::string& requestBytes, const RequestHandler& handler) {
+Exchanged exchangeOnce(const std::string& requestBytes, const RequestHandler& handler,
+                       const std::function<void(Writing)>& writing = {}) {
   asio::io_context context;
   beast::test::stream server(context), peer(context);
   server.connect(peer);
@@ -29,7 +30,7 @@ Exchanged exchangeOnce(const std::string& requestBytes, const RequestHandler& ha
   ServerLimits limits;
   http_exchange::Exchange exchange(server, buffer, steps, handler, limits);
   Exchanged result;
-  result.next = exchange.serveOne("192.168.1.30:50000", [] { return true; });
+  result.next = exchange.serveOne("192.168.1.30:50000", [] { return true; }, writing);
   result.wire = std::string(peer.str());
   return result;
 }
@@ -97,6 +98,41 @@ TEST(Exchange, ExtraHeadersFollowTheServersOwnInOrder) {
   EXPECT_LT(first, second);
 }
 
+// A body framed by anything but "chunked" alone would be read as no body, and
+// the body as the next request: it is refused and the connection closed.
+TEST(Exchange, ATransferCodingOtherThanChunkedIsRefused) {
+  const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: a\r\n\r\n";
+  for (const std::string& framing : std::vector<std::string>{
+           "Transfer-Encoding: xchunked\r\n", "Transfer-Encoding: gzip\r\n", "Transfer-Encoding: chunked, gzip\r\n",
+        "Transfer-Encoding: gzip, chunked\r\n", "Transfer-Encoding: identity\r\n", "Transfer-Encoding: \r\n",
+        "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n",
+        "Transfer-Encoding: gzip\r\nContent-Length: " + std::to_string(smuggled.size()) + "\r\n"}) {
+    int handled = 0;
+    RequestHandler handler{[&](const Request&) -> std::optional<Response> {
+                             ++handled;
+                             return text("handled");
+                           },
+                           {}};
+    auto result = exchangeOnce("POST /x HTTP/1.1\r\nHost: a\r\n" + framing + "\r\n" + smuggled, handler);
+    EXPECT_EQ(result.wire.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << framing << result.wire;
+    EXPECT_NE(result.wire.find("Connection: close"), std::string::npos) << framing;
+    EXPECT_EQ(handled, 0) << framing;
+    EXPECT_EQ(result.next, http_exchange::Next::closeGracefully) << framing;
+  }
+}
+
+TEST(Exchange, AChunkedBodyIsReadWhole) {
+  RequestHandler handler{[](const Request&) { return std::optional<Response>(); },
+                         [](const Request& request) { return text(request.body); }};
+  for (const char* framing : {"chunked", "Chunked"}) {
+    auto result = exchangeOnce(std::string("POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: ") + framing +
+                                   "\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+                               handler);
+    EXPECT_TRUE(result.wire.ends_with("\r\n\r\nhello world")) << framing << result.wire;
+    EXPECT_EQ(result.next, http_exchange::Next::serveAnother) << framing;
+  }
+}
+
 Response streamed(std::vector<std::string> pieces, std::vector<bool>* accepted = nullptr) {
   Response response;
   response.contentType = "text/event-stream";
@@ -122,6 +158,49 @@ TEST(Exchange, AStreamedBodyGoesOutInChunksAndEndsTheConnection) {
   EXPECT_TRUE(result.wire.ends_with("\r\n\r\n9\r\ndata: 1\n\n\r\n9\r\ndata: 2\n\n\r\n0\r\n\r\n")) << result.wire;
   EXPECT_EQ(accepted, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(result.next, http_exchange::Next::closeGracefully);
+}
+
+// The server learns what the connection writes, so that a peer that does
+// not read its answers can be told from one that waits between pieces of a
+// stream.
+TEST(Exchange, WhatIsWrittenIsReportedAndNothingBetweenPieces) {
+  using enum Writing;
+  struct Case {
+    const char* name;
+    std::string request;
+    Response response;
+    std::vector<Writing> reports;
+  };
+  Writing now = nothing;
+  std::vector<Writing> reports;
+  auto watch = [&](Writing what) {
+    now = what;
+    reports.push_back(what);
+  };
+  Response stream = streamed({});
+  stream.stream = [&](const ChunkWriter& write) {
+    for (const char* piece : {"one", "two"}) {
+      EXPECT_EQ(now, nothing) << "waiting for the next piece";
+      write(piece);
+    }
+  };
+  Response malformed;  // never reached: the request is refused
+  std::vector<Case> cases = {
+      {"answer", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", text("ok"), {answer, nothing}},
+      // The head, each piece, the last chunk.
+      {"stream",
+       "GET /events HTTP/1.1\r\nHost: a\r\n\r\n",
+       stream,
+       {answer, nothing, piece, nothing, piece, nothing, piece, nothing}},
+      {"refusal", "GET / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\n", malformed, {answer, nothing}},
+  };
+  for (const auto& c : cases) {
+    reports.clear();
+    RequestHandler handler{[&](const Request&) -> std::optional<Response> { return c.response; }, {}};
+    exchangeOnce(c.request, handler, watch);
+    EXPECT_EQ(reports, c.reports) << c.name;
+    EXPECT_EQ(now, nothing) << c.name;
+  }
 }
 
 TEST(Exchange, AStreamToAnHttp10PeerIsPlainBytesUntilTheClose) {
