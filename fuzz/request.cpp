@@ -96,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            FUZZ_CHECK(head.body.empty());
                            auto answer = router.fromHead(head);
                            // An API request without the right PIN is refused from its head: its body is never read.
+                           // (Methods the API does not take are refused before the PIN is looked at.)
                            if (head.path.starts_with("/api/") && head.header("X-Pin") != pin) {
                              FUZZ_CHECK(answer.has_value());
-                             FUZZ_CHECK(answer->status == 401 || answer->status == 403 || answer->status == 429);
+                             FUZZ_CHECK(answer->status == 401 || answer->status == 403 || answer->status == 405 ||
+                                        answer->status == 429);
                            }
                            return answer;
                          },
