@@ -15,6 +15,7 @@
 
 #include "common/loopback_http.h"
 #include "common/process_stats.h"
+#include "common/raw_socket.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -37,24 +38,6 @@ struct Abuser {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Starts a connection without waiting for it.
-int startConnect(const std::string& from, unsigned short port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 class Watcher {
  public:

@@ -3,6 +3,12 @@
 #include <chrono>
 #include <string>
 
+// Starts a non-blocking connection from `from` (IPv4) to 127.0.0.1:`port`
+// without waiting for it; -1 when none could be made. A `receiveWindow` above
+// zero is set before connecting, so the server is offered that little room
+// from the start.
+int startConnect(const std::string& from, unsigned short port, int receiveWindow = 0);
+
 class RawSocket {
  public:
   // `from` is the local address to connect from (IPv4 only), such as 127.0.0.2.

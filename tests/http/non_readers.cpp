@@ -1,5 +1,7 @@
 #include "non_readers.h"
 
+#include "common/raw_socket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,27 +21,6 @@ struct NonReader {
   Clock::time_point openedAt{}, reopenAt{};
 };
 
-// Starts a connection without waiting for it; -1 when none could be made.
-int startConnect(const std::string& from, unsigned short port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  // Before connecting, so the window offered to the server is small from the start.
-  int window = 1024;
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 }  // namespace
 
@@ -65,7 +46,8 @@ NonReaderCounts runNonReaders(const NonReaderOptions& options, const std::atomic
       }
       if (client.fd < 0) {
         if (now < client.reopenAt) continue;
-        client.fd = startConnect(client.from, options.port);
+        // A 1 KiB receive window: the client takes almost nothing of its answers.
+        client.fd = startConnect(client.from, options.port, 1024);
         if (client.fd < 0) continue;
         ++counts.opened;
         client.sent = 0;
