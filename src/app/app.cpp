@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 
 Links Links::real(const Config& config) {
-  return Links{client::makeLeagueClient(config.mockURL, config.leagueFolder), client::makeWebJson(),
-               client::makeWebHttpClient()};
+  auto league = client::makeLeagueLink(config.mockURL, config.leagueFolder);
+  return Links{std::move(league.rest), client::makeWebJson(), client::makeWebHttpClient(), std::move(league.events)};
 }
 
 namespace {
@@ -39,6 +39,17 @@ App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions 
 const std::string& App::appIcon() const {
   std::call_once(iconDrawn_, [this] { appIcon_ = makeIcon(180); });
   return appIcon_;
+}
+
+void App::followEvents() {
+  if (!links_.events || events_) return;
+  client::EventListener listener;
+  listener.wants = [](std::string_view uri) { return league::LiveModel::keeps(uri); };
+  listener.opened = [this] { model.opened(*links_.league); };
+  listener.event = [this](client::wamp::Event&& event) { model.apply(std::move(event)); };
+  listener.missed = [this](const std::string& uri) { model.missed(uri); };
+  listener.closed = [this] { model.closed(); };
+  events_ = std::make_unique<client::EventStream>(links_.events, std::move(listener));
 }
 
 std::unique_ptr<App> App::fromEnvironment() {

@@ -21,7 +21,10 @@
 #include "host/config.h"
 #include "host/pin.h"
 #include "host/router.h"
+#include "client/event_stream.h"
 #include "league/api.h"
+#include "league/live_api.h"
+#include "league/live_model.h"
 #include "runes/catalogue.h"
 
 // How often each background loop works. Each sleeps `first` before its first pass.
@@ -41,6 +44,8 @@ struct Links {
   std::shared_ptr<client::WebJson> web;
   // The transport alerts go out on.
   std::shared_ptr<client::HttpClient> alerts;
+  // Opens the League client's event stream; none: the program only polls.
+  client::SocketOpener events;
 
   // The real ones: the League client that discovery finds (or the mock base
   // URL), and the web with fresh connections for each call.
@@ -70,7 +75,12 @@ class App {
   const LoopPeriods periods;
 
   PinGuard& pins() const { return *pins_; }
-  league::Api& league() const { return *links_.league; }
+  // The League client as handlers and the loops' event passes read it: from
+  // the live model while the event stream is live, else over REST.
+  league::Api& league() { return liveLeague_; }
+  // Always over REST: the loops' timed passes, a safety net that does not
+  // depend on the stream.
+  league::Api& leagueRest() const { return *links_.league; }
   client::WebJson& web() const { return *links_.web; }
   Ntfy ntfy() { return Ntfy(links_.alerts, config.ntfyURL, settings); }
   // The app icon's PNG bytes, drawn once, when first asked for.
@@ -78,6 +88,11 @@ class App {
 
   // Every request of the server: pages, the PIN check and the API routes.
   RequestHandler handler() const { return router_.handler(); }
+
+  // Opens the League client's event stream and keeps it open (reopening it
+  // as needed) until the App ends; nothing without a stream link. Once
+  // opened and seeded, the model is live.
+  void followEvents();
 
   // Off at every start; never saved.
   std::atomic<bool> autoAcceptOn{false};
@@ -89,10 +104,15 @@ class App {
   SettingsStore settings;
   // Declared after the settings: its senders, which read them, are waited for first.
   NotifyLoop notifyLoop;
+  // What the client's events tell; live only while the stream is.
+  league::LiveModel model;
 
  private:
   std::unique_ptr<PinGuard> pins_;
   Links links_;
+  league::LiveApi liveLeague_{*links_.league, model};
+  // Ends before the model it feeds.
+  std::unique_ptr<client::EventStream> events_;
   mutable std::once_flag iconDrawn_;
   mutable std::string appIcon_;
   // Last: its routes reach into everything above.

@@ -2,17 +2,25 @@
 
 #include "champselect/armed_lockin.h"
 #include "champselect/ready_check.h"
+#include "league/paths.h"
 
-Loops::Loops(App& app) {
+namespace paths = league::paths;
+
+Loops::Loops(App& app) : app_(app) {
   const LoopPeriods& p = app.periods;
   start(autoAccept, p.autoAccept, p.autoAccept,
-        [&app] { champselect::autoAcceptPass(app.league(), app.autoAcceptOn); });
-  start(alerts, p.alerts, p.alerts, [&app] { app.notifyLoop.notifyPass(app.league(), app.ntfy(), app.autoAcceptOn); });
-  start(armedLockIn, p.armedLockIn, p.armedLockIn, [&app] { champselect::armPass(app.league(), app.armed); });
-  start(updateCheck, p.updateFirst, p.updateEvery, [&app] { app.update.updatePass(app.web(), app.config.versionURL); });
+        [&app](league::Api& league) { champselect::autoAcceptPass(league, app.autoAcceptOn); });
+  start(alerts, p.alerts, p.alerts,
+        [&app](league::Api& league) { app.notifyLoop.notifyPass(league, app.ntfy(), app.autoAcceptOn); });
+  start(armedLockIn, p.armedLockIn, p.armedLockIn,
+        [&app](league::Api& league) { champselect::armPass(league, app.armed); });
+  start(updateCheck, p.updateFirst, p.updateEvery,
+        [&app](league::Api&) { app.update.updatePass(app.web(), app.config.versionURL); });
+  listener_ = app.model.onChange([this](const std::string& path) { changed(path); });
 }
 
 Loops::~Loops() {
+  app_.model.removeListener(listener_);
   {
     std::lock_guard lock(mu_);
     stopping_ = true;
@@ -21,20 +29,46 @@ Loops::~Loops() {
   for (auto& thread : threads_) thread.join();
 }
 
+void Loops::changed(const std::string& path) {
+  const bool all = path.empty();
+  {
+    std::lock_guard lock(mu_);
+    if (all || path == paths::readyCheck) woken_[autoAccept] = true;
+    if (all || path == paths::session) woken_[armedLockIn] = true;
+    if (all || path == paths::gameflowPhase || path == paths::readyCheck || path == paths::session) {
+      woken_[alerts] = true;
+    }
+  }
+  wake_.notify_all();
+}
+
 bool Loops::awaitPasses(Loop loop, std::uint64_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(mu_);
   const std::uint64_t target = passes_[loop] + count;
   return passed_.wait_for(lock, limit, [&] { return passes_[loop] >= target; });
 }
 
-void Loops::start(Loop loop, std::chrono::milliseconds first, std::chrono::milliseconds period,
-                  std::function<void()> pass) {
+void Loops::start(Loop loop, std::chrono::milliseconds first, std::chrono::milliseconds period, Pass pass) {
   threads_.emplace_back([this, loop, first, period, pass = std::move(pass)] {
-    for (auto wait = first; sleep(wait); wait = period) {
+    auto due = std::chrono::steady_clock::now() + first;
+    while (true) {
+      bool woken;
+      {
+        std::unique_lock lock(mu_);
+        wake_.wait_until(lock, due, [&] { return stopping_ || woken_[loop]; });
+        if (stopping_) return;
+        woken = woken_[loop];
+        woken_[loop] = false;
+      }
       try {
-        pass();
+        if (woken) {
+          pass(app_.league());
+        } else {
+          pass(app_.leagueRest());
+        }
       } catch (...) {
       }
+      if (!woken) due = std::chrono::steady_clock::now() + period;
       {
         std::lock_guard lock(mu_);
         ++passes_[loop];
@@ -42,9 +76,4 @@ void Loops::start(Loop loop, std::chrono::milliseconds first, std::chrono::milli
       passed_.notify_all();
     }
   });
-}
-
-bool Loops::sleep(std::chrono::milliseconds period) {
-  std::unique_lock lock(mu_);
-  return !wake_.wait_for(lock, period, [this] { return stopping_; });
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The background loops, each on a thread of its own, started in their fixed
 // order. Each sleeps first, then works; a failed pass is dropped and the next
-// one tries again.
+// one tries again. A loop that watches the League client also works as soon
+// as the live model reports a change of what it watches, reading the model;
+// its timed passes read the client over REST, a safety net that does not
+// depend on the event stream.
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,15 +34,18 @@ class Loops {
   bool awaitPasses(Loop loop, std::uint64_t count, std::chrono::milliseconds limit) const;
 
  private:
-  void start(Loop loop, std::chrono::milliseconds first, std::chrono::milliseconds period,
-             std::function<void()> pass);
-  // Sleeps for `period` or until stopping; false when stopping.
-  bool sleep(std::chrono::milliseconds period);
+  using Pass = std::function<void(league::Api& league)>;
+  void start(Loop loop, std::chrono::milliseconds first, std::chrono::milliseconds period, Pass pass);
+  // Wakes the loops that watch `path` (every watching loop for "").
+  void changed(const std::string& path);
 
+  App& app_;
   mutable std::mutex mu_;
   std::condition_variable wake_;
   mutable std::condition_variable passed_;
   bool stopping_ = false;
   std::array<std::uint64_t, loopCount> passes_{};
+  std::array<bool, loopCount> woken_{};
   std::vector<std::thread> threads_;
+  int listener_ = -1;
 };

@@ -23,6 +23,7 @@ namespace {
 void runPickwire(App& app) {
   platform::useByteExactStdout();
   Loops loops(app);
+  app.followEvents();
   std::unique_ptr<HttpServer> server;
   try {
     ServerLimits limits;

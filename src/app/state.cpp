@@ -41,8 +41,9 @@ std::optional<std::string> readGameMode(league::Api& league) {
 }  // namespace
 
 Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, const champselect::ArmedRecord& armed,
-                const UpdateChecker& update) {
+                const UpdateChecker& update, bool live) {
   json answer = {{"connected", false},
+                 {"live", live},
                  {"phase", "Offline"},
                  {"autoAccept", autoAcceptOn.load()},
                  {"spells", champselect::spellTable()},
@@ -63,9 +64,10 @@ Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, cons
     if (phase == "ReadyCheck") {
       if (auto check = league::readReadyCheck(league)) answer["readyCheck"] = readyCheckRecord(*check);
     } else if (phase == "ChampSelect") {
-      // The mode's call runs beside the session and its allowed-champions
-      // call, so the poll waits only for the slower of the two.
-      auto mode = std::async(std::launch::async, readGameMode, std::ref(league));
+      // Over REST the mode's call runs beside the session and its
+      // allowed-champions call, so the poll waits only for the slower of the
+      // two; from memory a thread would cost more than the read.
+      auto mode = std::async(live ? std::launch::deferred : std::launch::async, readGameMode, std::ref(league));
       if (auto session = league::readSession(league)) {
         json summary = champselect::summarizeSession(*session, league, armed);
         if (auto text = mode.get()) summary["mode"] = *text;

@@ -11,6 +11,7 @@
 
 // Never fails: a client that cannot be reached shows as "connected" false.
 // Asks the client for the phase, and only in a ready check or champion select
-// for more (at most four calls in all).
+// for more (at most four calls in all). `live` says that `league` answers
+// from the live model, without calling the client; the answer tells so.
 Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, const champselect::ArmedRecord& armed,
-                const UpdateChecker& update);
+                const UpdateChecker& update, bool live = false);

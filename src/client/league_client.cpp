@@ -62,6 +62,11 @@ std::shared_ptr<LeagueApi> makeLeagueClient(const std::string& mockURL, std::fun
   return std::make_shared<LeagueClient>(std::move(discovery), makeLeagueHttpClient());
 }
 
+LeagueLink makeLeagueLink(const std::string& mockURL, std::function<std::string()> leagueFolder) {
+  auto discovery = std::make_shared<Discovery>(mockURL, platformSources(std::move(leagueFolder)));
+  return LeagueLink{std::make_shared<LeagueClient>(discovery, makeLeagueHttpClient()), leagueSocketOpener(discovery)};
+}
+
 std::shared_ptr<WebJson> makeWebJson() { return std::make_shared<WebJsonClient>(makeWebHttpClient()); }
 
 }  // namespace client

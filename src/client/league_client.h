@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/discovery.h"
+#include "client/event_stream.h"
 #include "client/fetch_json.h"
 #include "client/http_client.h"
 #include "client/lcu.h"
@@ -59,6 +60,14 @@ class WebJsonClient final : public WebJson {
 // first in the folder `leagueFolder` names, when it names one), or the fixed
 // base URL `mockURL` when it is not empty.
 std::shared_ptr<LeagueApi> makeLeagueClient(const std::string& mockURL, std::function<std::string()> leagueFolder);
+
+// The REST link and the opener of the event stream, sharing one discovery,
+// so both always speak to the same client.
+struct LeagueLink {
+  std::shared_ptr<LeagueApi> rest;
+  SocketOpener events;
+};
+LeagueLink makeLeagueLink(const std::string& mockURL, std::function<std::string()> leagueFolder);
 std::shared_ptr<WebJson> makeWebJson();
 
 }  // namespace client

@@ -1,0 +1,59 @@
+#pragma once
+// One WebSocket to the League client's event stream, carrying text
+// messages: the seam between the stream's logic and the platform's
+// WebSocket, with a Beast backend on Linux (event_socket_beast.cpp) and a
+// WinHTTP backend on Windows (event_socket_winhttp.cpp).
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "client/discovery.h"
+
+namespace client {
+
+// The socket could not be opened (no client, refused, the upgrade
+// declined), or it closed or failed; a receive waiting on it ends so too.
+struct StreamClosed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One text message. Over the socket's message limit, only the message's end
+// is kept, so a huge event costs no more memory than the limit.
+struct SocketMessage {
+  std::string text;      // the whole message, or its last `tailKept` bytes
+  std::size_t size = 0;  // the whole message's size
+  bool cut() const { return size > text.size(); }
+};
+
+struct EventSocketOptions {
+  // The largest message taken whole; the client's sessions are tens of kilobytes.
+  std::size_t messageLimit = 8 * 1024 * 1024;
+  // What is kept of a larger one: enough for its "uri", the last member.
+  std::size_t tailKept = 1024;
+  std::chrono::milliseconds openDeadline{4000};
+  // With nothing heard for this long, the socket pings; with nothing heard
+  // for twice as long, it counts as dead and closes.
+  std::chrono::milliseconds quietLimit{3000};
+};
+
+class EventSocket {
+ public:
+  virtual ~EventSocket() = default;
+  // Waits for the next text message; binary messages are skipped. Answers
+  // pings. Throws StreamClosed once the socket ends for whatever reason.
+  virtual SocketMessage receive() = 0;
+  // Sends one text message. Throws StreamClosed when the socket is gone.
+  // Called only from the thread that receives.
+  virtual void send(const std::string& text) = 0;
+  // From any thread: ends the socket, and a receive waiting on it.
+  virtual void close() = 0;
+};
+
+// "wss://127.0.0.1:<port>/" for the connection's https base URL ("ws://"
+// for plain http), with its Authorization and the subprotocol "wamp". The
+// certificate is not checked, as for the REST calls. Throws StreamClosed.
+std::unique_ptr<EventSocket> openEventSocket(const LeagueConn& conn, const EventSocketOptions& options);
+
+}  // namespace client

@@ -1,0 +1,195 @@
+#include "league/live_model.h"
+
+#include <algorithm>
+
+#include "league/paths.h"
+#include "support/json_read.h"
+
+namespace league {
+
+LiveModel::LiveModel(Clock clock) : clock_(std::move(clock)) {
+  for (const auto& path : keptPaths()) resources_[path];
+}
+
+LiveModel::~LiveModel() {
+  closed();
+  joinSeed();
+}
+
+const std::vector<std::string>& LiveModel::keptPaths() {
+  static const std::vector<std::string> paths{paths::gameflowPhase, paths::gameflowSession, paths::readyCheck,
+                                              paths::session};
+  return paths;
+}
+
+bool LiveModel::keeps(std::string_view uri) {
+  const auto& paths = keptPaths();
+  return std::find(paths.begin(), paths.end(), uri) != paths.end();
+}
+
+void LiveModel::joinSeed() {
+  if (seeder_.joinable()) seeder_.join();
+}
+
+void LiveModel::opened(Api& rest) {
+  joinSeed();
+  std::uint64_t epoch;
+  {
+    std::lock_guard lock(mu_);
+    epoch = ++epoch_;
+    live_ = false;
+  }
+  seeder_ = std::thread([this, &rest, epoch] { seed(rest, epoch); });
+}
+
+void LiveModel::seed(Api& rest, std::uint64_t epoch) {
+  for (const auto& path : keptPaths()) {
+    std::uint64_t generation;
+    {
+      std::lock_guard lock(mu_);
+      if (epoch != epoch_) return;
+      generation = resources_[path].generation;
+    }
+    Reply reply;
+    try {
+      reply = rest.lcu("GET", path);
+    } catch (const std::exception&) {
+      return;  // the client went away; the stream closes too, and the next opening seeds again
+    }
+    std::lock_guard lock(mu_);
+    if (epoch != epoch_) return;
+    Resource& resource = resources_[path];
+    if (resource.generation != generation) continue;  // an event came during the read: newer, or as new
+    resource.known = true;
+    resource.status = reply.status;
+    resource.value = std::make_shared<const nlohmann::json>(std::move(reply.value));
+    resource.at = clock_();
+  }
+  {
+    std::lock_guard lock(mu_);
+    if (epoch != epoch_) return;
+    live_ = true;
+  }
+  changed("");
+}
+
+void LiveModel::apply(client::wamp::Event&& event) {
+  {
+    std::lock_guard lock(mu_);
+    auto found = resources_.find(event.uri);
+    if (found == resources_.end()) return;
+    Resource& resource = found->second;
+    ++resource.generation;
+    resource.known = true;
+    if (event.type == "Delete") {
+      resource.status = 404;
+      resource.value = std::make_shared<const nlohmann::json>(nullptr);
+    } else {
+      resource.status = 200;
+      resource.value = std::make_shared<const nlohmann::json>(std::move(event.data));
+    }
+    resource.at = clock_();
+    if (!live_) return;
+  }
+  changed(event.uri);
+}
+
+void LiveModel::missed(const std::string& uri) {
+  {
+    std::lock_guard lock(mu_);
+    auto found = resources_.find(uri);
+    if (found == resources_.end()) return;
+    ++found->second.generation;
+    found->second.known = false;
+    if (!live_) return;
+  }
+  changed(uri);
+}
+
+void LiveModel::closed() {
+  {
+    std::lock_guard lock(mu_);
+    ++epoch_;
+    for (auto& [path, resource] : resources_) resource.known = false;
+    if (!live_) return;
+    live_ = false;
+  }
+  changed("");
+}
+
+bool LiveModel::live() const {
+  std::lock_guard lock(mu_);
+  return live_;
+}
+
+std::optional<Reply> LiveModel::answer(const std::string& path) const {
+  std::shared_ptr<const nlohmann::json> value;
+  Reply reply;
+  std::chrono::steady_clock::time_point at;
+  {
+    std::lock_guard lock(mu_);
+    if (!live_) return std::nullopt;
+    auto found = resources_.find(path);
+    if (found == resources_.end() || !found->second.known) return std::nullopt;
+    reply.status = found->second.status;
+    value = found->second.value;
+    at = found->second.at;
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_() - at);
+  reply.value = aged(path, *value, elapsed);
+  return reply;
+}
+
+std::uint64_t LiveModel::version() const {
+  std::lock_guard lock(mu_);
+  return version_;
+}
+
+std::uint64_t LiveModel::awaitChange(std::uint64_t seen, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mu_);
+  changedCv_.wait_for(lock, limit, [&] { return version_ != seen; });
+  return version_;
+}
+
+int LiveModel::onChange(std::function<void(const std::string& path)> listener) {
+  std::lock_guard lock(listenersMu_);
+  listeners_[nextListener_] = std::move(listener);
+  return nextListener_++;
+}
+
+void LiveModel::removeListener(int number) {
+  std::lock_guard lock(listenersMu_);
+  listeners_.erase(number);
+}
+
+void LiveModel::changed(const std::string& path) {
+  {
+    std::lock_guard lock(mu_);
+    ++version_;
+  }
+  changedCv_.notify_all();
+  std::lock_guard lock(listenersMu_);
+  for (const auto& [number, listener] : listeners_) listener(path);
+}
+
+nlohmann::json aged(const std::string& path, const nlohmann::json& value, std::chrono::milliseconds elapsed) {
+  using namespace json_read;
+  if (path == paths::session && value.is_object()) {
+    auto timer = value.find("timer");
+    if (timer == value.end() || !timer->is_object() || !timer->contains("adjustedTimeLeftInPhase")) return value;
+    nlohmann::json copy = value;
+    auto& left = copy["timer"]["adjustedTimeLeftInPhase"];
+    left = std::max<std::int64_t>(0, toInt(copy["timer"], "adjustedTimeLeftInPhase") - elapsed.count());
+    return copy;
+  }
+  if (path == paths::readyCheck && value.is_object()) {
+    auto timer = value.find("timer");
+    if (timer == value.end() || !timer->is_number() || text(value, "state") != "InProgress") return value;
+    nlohmann::json copy = value;
+    copy["timer"] = timer->get<double>() + static_cast<double>(elapsed.count() / 1000);
+    return copy;
+  }
+  return value;
+}
+
+}  // namespace league
