@@ -26,6 +26,7 @@
 #include "league/live_api.h"
 #include "league/live_model.h"
 #include "runes/catalogue.h"
+#include "support/change_signal.h"
 
 // How often each background loop works. Each sleeps `first` before its first pass.
 struct LoopPeriods {
@@ -106,6 +107,9 @@ class App {
   NotifyLoop notifyLoop;
   // What the client's events tell; live only while the stream is.
   league::LiveModel model;
+  // Moves with every change the phone should see at once: the model's, and
+  // what the API's POSTs changed.
+  ChangeSignal stateChanged;
 
  private:
   std::unique_ptr<PinGuard> pins_;

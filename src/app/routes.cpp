@@ -1,7 +1,9 @@
 #include "alerts/notify_api.h"
 #include "app/app.h"
 #include "app/state.h"
+#include "app/state_push.h"
 #include "champselect/armed_lockin.h"
+#include "host/network.h"
 #include "champselect/catalogue.h"
 #include "champselect/pick_ban.h"
 #include "champselect/ready_check.h"
@@ -15,6 +17,14 @@ using namespace champselect;
 using namespace runes;
 
 namespace {
+// Which phone a request comes from: its device token, else its address
+// without the port.
+std::string phoneOf(const Request& head) {
+  std::string device = head.header("X-Device");
+  if (!device.empty()) return "device " + device;
+  return "address " + splitHostPort(head.remoteAddress).value_or(HostPort{}).host;
+}
+
 RuneDataSource runeDataOf(App& app) {
   return [&app] { return app.runeCatalogue.runeData(app.league(), app.web(), app.config.ddragonURL); };
 }
@@ -71,5 +81,16 @@ Routes apiRoutes(App& app) {
   routes.post["/api/runes/recommended"] = [&app](const Fields& f) {
     return apiRuneRecommended(app.league(), runeDataOf(app), optionalNumber(f, "replaceId"));
   };
+
+  // A POST that went through changed what the phones see, or may have.
+  for (auto& [path, handler] : routes.post) {
+    handler = [&app, handler = std::move(handler)](const Fields& f) {
+      Answer answer = handler(f);
+      app.stateChanged.bump();
+      return answer;
+    };
+  }
+  auto push = std::make_shared<StatePush>(app);
+  routes.streams["/api/stream"] = [push](const Request& head) { return push->open(phoneOf(head)); };
   return routes;
 }

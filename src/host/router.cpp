@@ -70,6 +70,7 @@ std::optional<Response> Router::answerHead(const Request& head) const {
   if (!authed(pins_, head, offersToken, refusal, newToken)) return refusal;
 
   if (head.method == "GET") {
+    if (auto stream = routes_.streams.find(path); stream != routes_.streams.end()) return stream->second(head);
     Response answer = dispatch(routes_.get, path, Fields::object());
     if (!newToken.empty()) answer.headers.emplace_back(newDeviceHeader, newToken);
     return answer;

@@ -14,9 +14,14 @@
 // An API route: takes the request's fields (empty for GET) and returns the answer or throws.
 using RouteHandler = std::function<Answer(const Fields&)>;
 
+// A streamed API route: GET only, answered with a Response whose body is
+// written as it comes; it gets the request head to tell phones apart.
+using StreamHandler = std::function<Response(const Request& head)>;
+
 struct Routes {
   std::map<std::string, RouteHandler, std::less<>> get;
   std::map<std::string, RouteHandler, std::less<>> post;
+  std::map<std::string, StreamHandler, std::less<>> streams;
 };
 
 // The resources served without a PIN. A missing one answers like an unknown path.
