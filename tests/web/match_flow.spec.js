@@ -110,7 +110,7 @@ test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ 
   await page.clock.runFor(250);
   await expect(pill).toHaveText('1:15');
   // From here on no state arrives; only the clock moves the countdown.
-  await page.route('**/api/state', (route) => route.abort());
+  await page.route('**/api/{state,stream}', (route) => route.abort());
 
   await page.clock.runFor(750);
   await expect(pill).toHaveText('1:14');
@@ -144,6 +144,8 @@ test('outside champion select the countdown is empty and hidden', async ({ phone
 
 test('a poll with no answer is given up after 10 s and polling goes on', async ({ phone, page }) => {
   await page.clock.install();
+  // Without the push stream, the phone polls.
+  await page.route('**/api/stream', (route) => route.abort());
   await phone.sim.phase('Lobby');
   await phone.signIn();
   await phone.expectPhase('In lobby');

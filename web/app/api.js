@@ -66,6 +66,44 @@ const Api = (() => {
   }
 
   /**
+   * Follows a stream of server-sent events until it ends: each "data:" line
+   * is one JSON value for `onValue`; the opening and any bytes at all (the
+   * PC's heartbeat among them) call `onAlive`. Throws as `request` does when the stream is
+   * refused, and when it fails; returns when the PC ends it.
+   * @param {string} path @param {(value: Json) => void} onValue @param {() => void} onAlive
+   * @param {AbortSignal} signal
+   */
+  async function stream(path, onValue, onAlive, signal) {
+    const sentPin = pin;
+    /** @type {Record<string, string>} */
+    const headers = { 'X-Pin': sentPin };
+    if (device !== '') headers['X-Device'] = device;
+    const response = await fetch(path, { headers, signal, cache: 'no-store' });
+    if (response.status === 401 || response.status === 429) {
+      if (sentPin === pin) pinRefused(sentPin, response.status, '');
+      throw new Failure('pin');
+    }
+    if (response.status !== 200 || !response.body) throw new Failure('Error ' + response.status);
+    onAlive();
+    const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+    let pending = '';
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) return;
+      onAlive();
+      pending += value;
+      let end;
+      while ((end = pending.indexOf('\n\n')) >= 0) {
+        const block = pending.slice(0, end);
+        pending = pending.slice(end + 2);
+        for (const line of block.split('\n')) {
+          if (line.startsWith('data: ')) onValue(object(JSON.parse(line.slice(6))) ?? {});
+        }
+      }
+    }
+  }
+
+  /**
    * Runs `work` with a signal that gives up after ten seconds, so one hung
    * request cannot hold back every poll after it.
    * @template T @param {(signal: AbortSignal) => Promise<T>} work @returns {Promise<T>}
@@ -91,8 +129,10 @@ const Api = (() => {
   }
 
   return {
+    GIVE_UP_MS,
     Failure,
     request,
+    stream,
     withDeadline,
     isPinFailure,
     messageOf,

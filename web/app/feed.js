@@ -1,15 +1,25 @@
 // @ts-check
-// The state feed: polls the PC for its state and tells the screens. It is
-// the one owner of the latest state's screen and champion-select summary.
+// The state feed: follows the state the PC pushes and tells the screens,
+// polling instead whenever the push stream is not there. It is the one owner
+// of the latest state's screen and champion-select summary.
 'use strict';
 
 const Feed = (() => {
   const POLL_MS = 1500;
+  /** The PC's heartbeat comes every 2 s: this long without a byte means the stream is dead. */
+  const STREAM_QUIET_MS = 5000;
+  /** After a stream failed, polling carries on this long before the next try. */
+  const STREAM_RETRY_MS = 3000;
   const { text, object } = Read;
 
   /** @type {number | undefined} */
   let timer;
   let polling = false;
+  /** True while a push stream is open and heard from; polls wait meanwhile. */
+  let streaming = false;
+  let started = false;
+  /** @type {AbortController | undefined} */
+  let current;
   /** The game-flow phase on screen, "Offline" while League is closed; '' before the first state. */
   let screen = '';
   /** The champion-select summary of the latest state in champion select, kept while a state lacks one. */
@@ -50,7 +60,46 @@ const Feed = (() => {
     }
   }
 
-  /** Fetches the catalogue, then polls until stopped; a refused PIN ends it before it begins. */
+  /** Follows one push stream until it ends, fails or goes quiet. */
+  async function follow() {
+    const controller = new AbortController();
+    current = controller;
+    // Opening is given up like any request; once open, the heartbeat's
+    // silence means the PC or the network is gone.
+    let watchdog = window.setTimeout(() => controller.abort(), Api.GIVE_UP_MS);
+    const alive = () => {
+      window.clearTimeout(watchdog);
+      watchdog = window.setTimeout(() => {
+        controller.abort();
+        unreachable.tell();
+      }, STREAM_QUIET_MS);
+    };
+    try {
+      await Api.stream('/api/stream', (state) => {
+        streaming = true;
+        receive(state);
+      }, alive, controller.signal);
+    } finally {
+      window.clearTimeout(watchdog);
+      streaming = false;
+    }
+  }
+
+  /** Keeps a push stream open while the feed runs; between streams the polls carry on. */
+  async function keepStreaming() {
+    while (started) {
+      try {
+        await follow();
+      } catch (error) {
+        if (Api.isPinFailure(error)) return;
+      }
+      if (!started) return;
+      poll();
+      await new Promise((resolve) => window.setTimeout(resolve, STREAM_RETRY_MS));
+    }
+  }
+
+  /** Fetches the catalogue, then follows the state until stopped; a refused PIN ends it before it begins. */
   async function start() {
     try {
       Catalogue.take(await Api.withDeadline((signal) => Api.request('/api/champions', undefined, signal)));
@@ -58,12 +107,18 @@ const Feed = (() => {
       if (Api.isPinFailure(error)) return;
     }
     poll();
-    if (timer === undefined) timer = window.setInterval(poll, POLL_MS);
+    if (timer === undefined) timer = window.setInterval(() => { if (!streaming) poll(); }, POLL_MS);
+    if (!started) {
+      started = true;
+      keepStreaming();
+    }
   }
 
   function stop() {
     window.clearInterval(timer);
     timer = undefined;
+    started = false;
+    current?.abort();
   }
 
   return {

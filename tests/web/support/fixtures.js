@@ -80,9 +80,16 @@ class Phone {
     await base.expect(this.page.locator('#appScreen')).toBeVisible();
   }
 
-  /** Resolves with the next answer of GET /api/state that the page receives. */
+  /**
+   * Resolves once the page has had the chance of one more state: the next
+   * answer of GET /api/state while it polls, or a poll period while the PC
+   * pushes (a push comes only with a change).
+   */
   nextState() {
-    return this.page.waitForResponse((response) => new URL(response.url()).pathname === '/api/state');
+    return Promise.race([
+      this.page.waitForResponse((response) => new URL(response.url()).pathname === '/api/state'),
+      this.page.waitForTimeout(1600),
+    ]);
   }
 
   /** Waits until the header shows `label`. @param {string} label */
