@@ -13,6 +13,7 @@
 #include "app/loops.h"
 #include "client/league_client.h"
 #include "common/sim_process.h"
+#include "common/wait.h"
 #include "pickwire_server.h"
 #include "test_app.h"
 
@@ -88,12 +89,7 @@ class MatchFlow : public testing::Test {
   }
 
   static bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return waitUntil(condition, limit);
   }
 
   // A champion of the simulator's set that no one in the session holds, hovers or banned.

@@ -1,0 +1,160 @@
+// The program on the League client's event stream, against the simulated
+// client: reactions that come from the events, state answered from memory,
+// and polling taking over whenever the stream is refused or dies.
+#include "common/state_stream_reader.h"
+#include "common/wait.h"
+#include "league/paths.h"
+#include "match_flow_fixture.h"
+
+namespace {
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+class LiveFlow : public testing::Test {
+ protected:
+  static inline SimProcess* sim = nullptr;
+  static inline TestApp* testApp = nullptr;
+  static inline App* app = nullptr;
+  static inline Loops* loops = nullptr;
+  static inline PickwireServer* server = nullptr;
+
+  // `period` for every loop that watches the client: a minute, so that only
+  // events can make a loop act within a test; short, so the timers do.
+  static void start(std::chrono::milliseconds period) {
+    sim = new SimProcess();
+    sim->requireReady();
+    AppOptions options;
+    options.periods.autoAccept = period;
+    options.periods.armedLockIn = period;
+    options.periods.alerts = period;
+    options.periods.updateFirst = 60s;
+    testApp = new TestApp(PickwireServer::pin, [](Config& config) {
+      config.leagueFolder = [folder = sim->folder()] { return folder; };
+      config.championCdnURL = unreachableURL;
+      config.versionURL = sim->webURL() + "/version.json";
+      config.ntfyURL = sim->webURL();
+    }, options);
+    app = testApp->app.get();
+    loops = new Loops(*app);
+    server = new PickwireServer(*app);
+    app->followEvents();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    delete loops;
+    delete testApp;
+    delete sim;
+  }
+
+  void SetUp() override {
+    sim->control("POST", "/sim/reset");
+    app->autoAcceptOn = false;
+    app->armed.disarm();
+    ASSERT_TRUE(awaitLive(true)) << "the stream did not come up";
+  }
+
+  static bool awaitLive(bool wanted) {
+    return waitUntil([&] { return app->model.live() == wanted; }, 10s);
+  }
+  json state() { return server->get("/api/state").json(); }
+  TestResponse post(const std::string& path, const json& body) { return server->post(path, body.dump()); }
+  void setPhase(const std::string& phase) { sim->control("POST", "/sim/phase", {{"phase", phase}}); }
+  bool wrote(const std::string& path, const std::function<bool(const json& body)>& matches = {}) {
+    for (const auto& write : sim->writes()) {
+      if (write.value("path", "") == path && (!matches || matches(write["body"]))) return true;
+    }
+    return false;
+  }
+  static bool completes(const json& body) { return body.is_object() && body.value("completed", false); }
+};
+
+// ---- With the loops' timers at a minute ----
+
+class LiveReactions : public LiveFlow {
+ protected:
+  static void SetUpTestSuite() { start(60s); }
+};
+
+TEST_F(LiveReactions, AutoAcceptAnswersTheReadyCheckAsItOpens) {
+  app->autoAcceptOn = true;
+  setPhase("ReadyCheck");
+  EXPECT_TRUE(waitUntil([&] { return wrote("/lol-matchmaking/v1/ready-check/accept"); }, 5s));
+}
+
+TEST_F(LiveReactions, TheArmedLockInGoesOutAsTheTurnStarts) {
+  setPhase("ChampSelect");
+  ASSERT_EQ(post("/api/champion/arm", {{"championId", 157}}).json().value("armed", false), true);
+  sim->control("POST", "/sim/advance");  // planning ends: the ban turn starts
+  EXPECT_TRUE(waitUntil([&] { return wrote(league::paths::action(2), completes); }, 5s));
+  EXPECT_EQ(state()["champSelect"]["armed"]["note"]["text"], "Locked in for you.");
+}
+
+TEST_F(LiveReactions, TheStateComesFromMemoryWithoutCallingTheClient) {
+  setPhase("ChampSelect");
+  ASSERT_TRUE(waitUntil([&] { return state()["phase"] == "ChampSelect"; }, 5s));
+  state();  // the champion lists are read once per change of the draft
+  const long before = sim->requests();
+  for (int poll = 0; poll < 5; ++poll) {
+    json answer = state();
+    EXPECT_EQ(answer["live"], true);
+    EXPECT_EQ(answer["champSelect"]["action"]["type"], "ban");
+    EXPECT_TRUE(answer["champSelect"]["available"].is_array());
+  }
+  EXPECT_EQ(sim->requests(), before);
+
+  // A change on the client shows at once, the draft's clock counted down meanwhile.
+  sim->control("POST", "/sim/advance");
+  EXPECT_TRUE(waitUntil([&] { return state()["champSelect"]["timer"]["phase"] == "BAN_PICK"; }, 2s));
+}
+
+TEST_F(LiveReactions, TheStateStreamPushesEachChange) {
+  StateStreamReader reader(server->url("/api/stream"), PickwireServer::pin);
+  ASSERT_TRUE(reader.awaitState([](const json& state) { return state["live"] == true; }, 5s));
+  setPhase("Lobby");
+  EXPECT_TRUE(reader.awaitState([](const json& state) { return state["phase"] == "Lobby"; }, 5s));
+  setPhase("Matchmaking");
+  EXPECT_TRUE(reader.awaitState([](const json& state) { return state["phase"] == "Matchmaking"; }, 5s));
+}
+
+// ---- With the loops' usual timers: the safety net ----
+
+class StreamTrouble : public LiveFlow {
+ protected:
+  static void SetUpTestSuite() { start(200ms); }
+  void TearDown() override {
+    sim->control("POST", "/sim/stream", {{"refuse", false}});
+  }
+  void loseTheStream() {
+    sim->control("POST", "/sim/stream", {{"refuse", true}});
+    sim->control("POST", "/sim/stream/drop");
+    ASSERT_TRUE(awaitLive(false));
+  }
+};
+
+TEST_F(StreamTrouble, ARefusedStreamMeansPollingAsBefore) {
+  loseTheStream();
+  app->autoAcceptOn = true;
+  setPhase("ReadyCheck");
+  EXPECT_TRUE(waitUntil([&] { return wrote("/lol-matchmaking/v1/ready-check/accept"); }, 5s));
+  json answer = state();
+  EXPECT_EQ(answer["live"], false);
+  EXPECT_EQ(answer["phase"], "ReadyCheck");
+}
+
+TEST_F(StreamTrouble, AStreamThatDiesMidDraftMissesNoLockInAndComesBack) {
+  setPhase("ChampSelect");
+  ASSERT_EQ(post("/api/champion/arm", {{"championId", 157}}).json().value("armed", false), true);
+  loseTheStream();
+  sim->control("POST", "/sim/advance");  // the turn starts while the stream is down
+  EXPECT_TRUE(waitUntil([&] { return wrote(league::paths::action(2), completes); }, 5s));
+
+  sim->control("POST", "/sim/stream", {{"refuse", false}});
+  ASSERT_TRUE(awaitLive(true));
+  // The seed of the new stream holds what changed while it was down.
+  json answer = state();
+  EXPECT_EQ(answer["live"], true);
+  EXPECT_EQ(sim->session()["actions"][0][2]["completed"], true);
+  EXPECT_EQ(answer["champSelect"]["timer"]["phase"], "BAN_PICK");
+}
+
+}  // namespace
