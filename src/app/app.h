@@ -94,6 +94,8 @@ class App {
   // as needed) until the App ends; nothing without a stream link. Once
   // opened and seeded, the model is live.
   void followEvents();
+  // Closes the stream with a goodbye to the client; the model stops being live.
+  void stopFollowingEvents() { events_.reset(); }
 
   // Off at every start; never saved.
   std::atomic<bool> autoAcceptOn{false};

@@ -44,5 +44,6 @@ void runPickwire(App& app) {
 
   std::string error = server->serve();
   std::cout << "Server stopped: " << error << "\n" << std::flush;
+  app.stopFollowingEvents();
   leave(0);
 }

@@ -6,6 +6,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
@@ -109,21 +110,28 @@ class BeastSocket final : public EventSocket {
     run([&](auto done) { ws_->async_write(asio::buffer(text), done); }, "writing to the event stream");
   }
 
+  // Says goodbye with a close frame, and gives the client a moment to
+  // answer it before the connection is cut.
   void close() override {
     asio::post(context_, [this] {
+      if (closed_) return;
       closed_ = true;
-      beast::error_code ignored;
-      beast::get_lowest_layer(*ws_).socket().close(ignored);
+      ws_->async_close(websocket::close_code::going_away, [this](beast::error_code) { cut(); });
+      goodbye_.expires_after(std::chrono::milliseconds(500));
+      goodbye_.async_wait([this](beast::error_code) { cut(); });
     });
   }
 
-  ~BeastSocket() override {
-    beast::error_code ignored;
-    beast::get_lowest_layer(*ws_).socket().close(ignored);
-  }
+  ~BeastSocket() override { cut(); }
 
  private:
   static constexpr std::size_t chunk = 64 * 1024;
+
+  void cut() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(*ws_).socket().close(ignored);
+    goodbye_.cancel();
+  }
 
   // Appends a piece, keeping only the end once the message passes the limit.
   void take(SocketMessage& message, std::string piece) {
@@ -151,6 +159,7 @@ class BeastSocket final : public EventSocket {
   asio::io_context context_;
   ssl::context tls_{ssl::context::tls_client};
   std::optional<websocket::stream<Next>> ws_;
+  asio::steady_timer goodbye_{context_};
   beast::flat_buffer buffer_;
   bool closed_ = false;  // only touched on the thread that runs context_
 };
