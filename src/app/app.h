@@ -107,11 +107,11 @@ class App {
   SettingsStore settings;
   // Declared after the settings: its senders, which read them, are waited for first.
   NotifyLoop notifyLoop;
-  // What the client's events tell; live only while the stream is.
-  league::LiveModel model;
   // Moves with every change the phone should see at once: the model's, and
   // what the API's POSTs changed.
   ChangeSignal stateChanged;
+  // What the client's events tell; live only while the stream is.
+  league::LiveModel model;
 
  private:
   std::unique_ptr<PinGuard> pins_;
