@@ -168,12 +168,10 @@ class BeastSocket final : public EventSocket {
 
 std::unique_ptr<EventSocket> openEventSocket(const LeagueConn& conn, const EventSocketOptions& options) {
   const Target target = targetOf(conn.baseURL);
+  // The League client serves its API over TLS only; a plain base URL (a
+  // mock client) has no stream, and the program polls it.
+  if (!target.tls) throw StreamClosed("no event stream over plain http");
   try {
-    if (!target.tls) {
-      auto socket = std::make_unique<BeastSocket<beast::tcp_stream>>(options);
-      socket->open(target, conn.authorization);
-      return socket;
-    }
     auto socket = std::make_unique<BeastSocket<beast::ssl_stream<beast::tcp_stream>>>(options);
     socket->open(target, conn.authorization);
     return socket;
