@@ -33,9 +33,12 @@ struct EventSocketOptions {
   // What is kept of a larger one: enough for its "uri", the last member.
   std::size_t tailKept = 1024;
   std::chrono::milliseconds openDeadline{4000};
-  // With nothing heard for this long, the socket pings; with nothing heard
-  // for twice as long, it counts as dead and closes.
-  std::chrono::milliseconds quietLimit{3000};
+  // With nothing heard for this long, the socket pings where the platform
+  // lets it (Beast does; WinHTTP cannot); with nothing heard for twice as
+  // long, it counts as dead and closes. The client runs on the same PC, so a
+  // client that ends closes the connection at once: this only catches one
+  // that hangs, and a quiet client costs a reopening a minute at most.
+  std::chrono::milliseconds quietLimit{30'000};
 };
 
 class EventSocket {
