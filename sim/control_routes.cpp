@@ -15,10 +15,6 @@ SimResponse ok(json extra = json::object()) {
   return SimResponse::json(200, extra);
 }
 
-json sessionView(const GameState& game) {
-  return game.liveTimer ? liveView(game.session, wallClockMs()) : game.session;
-}
-
 SimResponse setPhase(SimCore& core, const json& body) {
   std::string phase = textAt(body, "phase");
   if (phase.empty()) return problem(400, "\"phase\" is required");
@@ -85,7 +81,7 @@ SimResponse controlAnswer(SimCore& core, const SimRequest& request) {
   }
   if (path == "/sim/session" && get) {
     std::lock_guard lock(core.mu);
-    return SimResponse::json(200, sessionView(core.game));
+    return SimResponse::json(200, core.game.sessionAnswer(wallClockMs()));
   }
   if (path == "/sim/session" && post) {
     if (!parsed) return problem(400, "the body must be the session as JSON");
@@ -100,7 +96,7 @@ SimResponse controlAnswer(SimCore& core, const SimRequest& request) {
     std::lock_guard lock(core.mu);
     if (core.game.phase != "ChampSelect") return problem(409, "not in champion select");
     advanceDraft(core.game.session, core.times, wallClockMs());
-    return SimResponse::json(200, sessionView(core.game));
+    return SimResponse::json(200, core.game.sessionAnswer(wallClockMs()));
   }
   if (path == "/sim/override" && post) {
     std::string error;
@@ -142,6 +138,7 @@ SimResponse controlAnswer(SimCore& core, const SimRequest& request) {
     return ok({{"shape", shape}});
   }
   if (path == "/sim/pages" && (get || post)) return pagesControl(core, request, body);
+  if (path == "/sim/stream" || path.rfind("/sim/stream/", 0) == 0) return streamControlAnswer(core, request, body);
   return problem(404, "no control endpoint " + request.method + " " + path);
 }
 

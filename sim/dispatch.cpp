@@ -62,10 +62,19 @@ std::optional<SimResponse> overridden(SimCore& core, const SimRequest& request) 
   return response;
 }
 
+// A write changes the game: its events go out before the answer does.
+SimResponse controlAndPublish(SimCore& core, const SimRequest& request) {
+  SimResponse answer = controlAnswer(core, request);
+  if (request.method != "GET") core.publishChanges();
+  return answer;
+}
+
 }  // namespace
 
 SimResponse handleLeagueRequest(SimCore& core, const SimRequest& request) {
-  if (isControlPath(request.path)) return controlAnswer(core, request);
+  if (isControlPath(request.path)) return controlAndPublish(core, request);
+  // Upgrades are counted apart from REST calls, in /sim/stream.
+  if (request.upgrade) return streamUpgradeAnswer(core, request, authorized(request, core.password));
   ++core.requests;
   if (request.method != "GET" && request.method != "HEAD") {
     json body = parseOrNull(request.body);
@@ -81,11 +90,13 @@ SimResponse handleLeagueRequest(SimCore& core, const SimRequest& request) {
     return SimResponse::json(401, rpcError(401, "Invalid or missing credentials."));
   }
   if (auto answer = overridden(core, request)) return *answer;
-  return leagueAnswer(core, request);
+  SimResponse answer = leagueAnswer(core, request);
+  if (request.method != "GET" && request.method != "HEAD") core.publishChanges();
+  return answer;
 }
 
 SimResponse handleWebRequest(SimCore& core, const SimRequest& request) {
-  if (isControlPath(request.path)) return controlAnswer(core, request);
+  if (isControlPath(request.path)) return controlAndPublish(core, request);
   if (auto answer = overridden(core, request)) return *answer;
   return webAnswer(core, request);
 }

@@ -116,4 +116,15 @@ json GameState::gameflowSession() const {
           {"phase", phase}};
 }
 
+std::optional<json> GameState::readyCheckAnswer(SteadyClock::time_point now) {
+  if (phase == "ReadyCheck") return readyCheck.view(now);
+  if (phase == "Matchmaking") {
+    return json{{"declinerIds", json::array()}, {"dodgeWarning", "None"}, {"playerResponse", "None"},
+                {"state", "Invalid"},           {"suppressUx", false},    {"timer", 0.0}};
+  }
+  return std::nullopt;
+}
+
+json GameState::sessionAnswer(std::int64_t wallMs) const { return liveTimer ? liveView(session, wallMs) : session; }
+
 }  // namespace sim

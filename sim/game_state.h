@@ -52,6 +52,11 @@ struct GameState {
   void setPhase(const std::string& next, const DraftTimes& times, int localCell = 2);
   // GET /lol-gameflow/v1/session.
   json gameflowSession() const;
+  // GET /lol-matchmaking/v1/ready-check; nothing where it answers 404.
+  std::optional<json> readyCheckAnswer(SteadyClock::time_point now);
+  // GET /lol-champ-select/v1/session at `wallMs` (in champion select): the
+  // timer counts down from the stored one, unless a test set the session.
+  json sessionAnswer(std::int64_t wallMs) const;
 };
 
 QueueKind queueKindNamed(const std::string& name, bool& known);

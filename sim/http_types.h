@@ -14,6 +14,7 @@ struct SimRequest {
   std::string query;                           // without the "?"
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  bool upgrade = false;  // a WebSocket upgrade request
 
   std::string header(const std::string& lowerName) const {
     auto found = headers.find(lowerName);
@@ -29,13 +30,19 @@ struct SimResponse {
   bool closeWithoutAnswer = false;
   // Send the head with the whole body's length, then half the body, then close.
   bool cutBody = false;
+  // Accept a WebSocket upgrade: the connection becomes an event stream,
+  // answering `subprotocol` when it is not empty.
+  bool openStream = false;
+  std::string subprotocol;
 
-  static SimResponse json(int status, const sim::json& value) {
-    return {status, encode(value), "application/json", false};
-  }
-  static SimResponse noContent() { return {204, "", "application/json", false}; }
+  static SimResponse json(int status, const sim::json& value) { return text(status, encode(value), "application/json"); }
+  static SimResponse noContent() { return text(204, "", "application/json"); }
   static SimResponse text(int status, std::string body, std::string type = "text/plain; charset=utf-8") {
-    return {status, std::move(body), std::move(type), false};
+    SimResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = std::move(type);
+    return response;
   }
 };
 

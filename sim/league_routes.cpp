@@ -54,15 +54,7 @@ SimResponse matchmaking(SimCore& core, const SimRequest& request) {
   auto now = SteadyClock::now();
   auto& game = core.game;
   if (request.path == "/lol-matchmaking/v1/ready-check" && request.method == "GET") {
-    if (game.phase == "ReadyCheck") return SimResponse::json(200, game.readyCheck.view(now));
-    if (game.phase == "Matchmaking") {
-      return SimResponse::json(200, {{"declinerIds", json::array()},
-                                     {"dodgeWarning", "None"},
-                                     {"playerResponse", "None"},
-                                     {"state", "Invalid"},
-                                     {"suppressUx", false},
-                                     {"timer", 0.0}});
-    }
+    if (auto check = game.readyCheckAnswer(now)) return SimResponse::json(200, *check);
     return refusal(404, "Not attached to a matchmaking queue.");
   }
   if (request.method == "POST" && (request.path == "/lol-matchmaking/v1/ready-check/accept" ||
@@ -84,9 +76,7 @@ SimResponse champSelect(SimCore& core, const SimRequest& request, const std::vec
   std::int64_t now = wallClockMs();
   // parts: lol-champ-select, v1, ...
   if (parts.size() == 3 && method == "GET") {
-    if (parts[2] == "session") {
-      return SimResponse::json(200, game.liveTimer ? liveView(game.session, now) : game.session);
-    }
+    if (parts[2] == "session") return SimResponse::json(200, game.sessionAnswer(now));
     if (parts[2] == "pickable-champion-ids" || parts[2] == "bannable-champion-ids") {
       return SimResponse::json(200, freeChampions(game.session));
     }

@@ -18,9 +18,10 @@
 #include <optional>
 #include <thread>
 
-#include "scenario.h"
+#include "clock.h"
 #include "server.h"
 #include "sim_core.h"
+#include "trickle.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
 
     std::optional<sim::TlsIdentity> identity;
     if (!options.http) identity = sim::makeSelfSignedIdentity();
-    sim::ServerEvents events{[&] { ++core.connections; }, [&] { ++core.tlsHandshakes; }};
+    sim::ServerEvents events{[&] { ++core.connections; }, [&] { ++core.tlsHandshakes; }, core.streams.handlers()};
     sim::SimServer league(
         options.port, identity, [&](const sim::SimRequest& request) { return sim::handleLeagueRequest(core, request); },
         events);
@@ -152,14 +153,16 @@ int main(int argc, char** argv) {
                 web.port());
     std::fflush(stdout);
 
-    std::thread scenario;
-    if (options.scenario == "demo") scenario = std::thread([&] { sim::runDemo(core, pace); });
+    // The clock moves the demo's game too, so its changes go out on the event stream like any other.
+    std::thread clock([&] { sim::runClock(core, options.scenario == "demo" ? &pace : nullptr); });
+    std::thread trickle([&] { sim::runTrickle(core); });
 
     int received = 0;
     sigwait(&stopSignals, &received);
 
     core.stop();
-    if (scenario.joinable()) scenario.join();
+    clock.join();
+    trickle.join();
     bool quiet = web.stop();
     quiet = league.stop() && quiet;
     std::error_code ignored;

@@ -3,8 +3,6 @@
 namespace sim {
 namespace {
 
-using std::chrono::milliseconds;
-
 // How long the draft's current stage has run, from the moment its timer started.
 std::int64_t stageElapsedMs(const json& session, std::int64_t wallMs) {
   if (!session.is_object() || !session.contains("timer")) return 0;
@@ -77,16 +75,6 @@ void demoTick(GameState& game, const DemoPace& pace, SteadyClock::time_point now
     if (inPhase >= pace.game) game.setPhase("EndOfGame", times);
   } else if (inPhase >= pace.endOfGame) {
     game.setPhase("Lobby", times);  // EndOfGame and any phase a test set
-  }
-}
-
-void runDemo(SimCore& core, const DemoPace& pace) {
-  while (!core.stopping()) {
-    {
-      std::lock_guard lock(core.mu);
-      demoTick(core.game, pace, SteadyClock::now(), wallClockMs());
-    }
-    core.pause(milliseconds(100));
   }
 }
 

@@ -16,10 +16,7 @@ struct DemoPace {
 };
 
 // Moves the game one notch when the current stage has lasted long enough;
-// called a few times a second.
+// the clock (clock.h) calls it every few milliseconds.
 void demoTick(GameState& game, const DemoPace& pace, SteadyClock::time_point now, std::int64_t wallMs);
-
-// Runs demoTick until core.stop().
-void runDemo(SimCore& core, const DemoPace& pace);
 
 }  // namespace sim

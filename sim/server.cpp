@@ -10,12 +10,15 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <condition_variable>
 #include <list>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+
+#include "websocket_session.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -55,6 +58,7 @@ SimRequest toSimRequest(http::request<http::string_body>& message) {
     request.headers[name] = std::string(field.value());
   }
   request.body = std::move(message.body());
+  request.upgrade = beast::websocket::is_upgrade(message);
   return request;
 }
 
@@ -150,21 +154,21 @@ struct SimServer::Impl {
       auto error = runStep(context, [&](auto done) { stream.async_handshake(ssl::stream_base::server, done); });
       if (error) return;
       if (events.handshakeCompleted) events.handshakeCompleted();
-      serveRequests(context, stream);
+      serveRequests(context, stream, handle);
       beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(1));
       runStep(context, [&](auto done) { stream.async_shutdown(done); });
     } else {
       beast::tcp_stream stream(std::move(socket));
       Registration registration(*this, handle);
       if (stopping) return;
-      serveRequests(context, stream);
+      serveRequests(context, stream, handle);
       beast::error_code ignored;
       stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
   }
 
   template <class Stream>
-  void serveRequests(asio::io_context& context, Stream& stream) {
+  void serveRequests(asio::io_context& context, Stream& stream, int handle) {
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
@@ -176,8 +180,14 @@ struct SimServer::Impl {
       auto message = parser.release();
       bool keepAlive = message.keep_alive();
       unsigned version = message.version();
-      SimResponse answer = handler(toSimRequest(message));
+      SimRequest request = toSimRequest(message);
+      SimResponse answer = handler(request);
       if (answer.closeWithoutAnswer || stopping) return;
+      if (answer.openStream && request.upgrade) {
+        // The connection is the event stream from now on, until it closes.
+        serveWebSocket(context, stream, message, answer.subprotocol, events.streams, handle);
+        return;
+      }
       if (answer.cutBody) {
         writeCutOff(context, stream, answer);
         return;

@@ -1,19 +1,22 @@
 #pragma once
 // The simulator's socket layer: one listening socket on 127.0.0.1, a thread
 // per connection, keep-alive, and TLS when an identity is given. It knows
-// nothing of the League client; it hands each request to the handler.
+// nothing of the League client; it hands each request to the handler, and
+// a WebSocket upgrade the handler accepts to the stream handlers.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "certificate.h"
 #include "http_types.h"
+#include "stream_peer.h"
 
 namespace sim {
 
 struct ServerEvents {
   std::function<void()> connectionAccepted;
   std::function<void()> handshakeCompleted;  // TLS only
+  StreamHandlers streams;                    // connections the handler turned into event streams
 };
 
 class SimServer {

@@ -6,6 +6,7 @@ SimCore::SimCore(SimSettings settings)
     : password(std::move(settings.password)), times(settings.times), startTimes_(settings.times) {}
 
 void SimCore::reset() {
+  streams.reset();
   std::lock_guard lock(mu);
   game = GameState{};
   times = startTimes_;
@@ -17,6 +18,12 @@ void SimCore::reset() {
   connections = 0;
   tlsHandshakes = 0;
   requests = 0;
+  publishChangesLocked();
+}
+
+void SimCore::publishChanges() {
+  std::lock_guard lock(mu);
+  publishChangesLocked();
 }
 
 void SimCore::pause(std::chrono::milliseconds length) {

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "draft.h"
+#include "event_hub.h"
 #include "game_state.h"
 #include "http_types.h"
 #include "overrides.h"
+#include "resource_watch.h"
 
 namespace sim {
 
@@ -34,14 +36,24 @@ struct SimCore {
   json ntfyLog = json::array();
   std::string manifestVersion = "1.1.1";
   std::string recommendedShape = "list";
+  ResourceWatch watch{game};
+
+  // The event stream on the League client port; it has a lock of its own,
+  // always taken after `mu` when both are.
+  EventHub streams;
 
   // League client port only.
   std::atomic<long> connections{0};
   std::atomic<long> tlsHandshakes{0};
   std::atomic<long> requests{0};
 
-  // Back to the state at start: everything above but the password and the draft times.
+  // Back to the state at start: everything above but the password and the
+  // draft times, and the stream's settings; open streams stay.
   void reset();
+  // Publishes the events of what changed since the last call; the caller
+  // holds `mu` for the second.
+  void publishChanges();
+  void publishChangesLocked(bool timedOnly = false) { watch.publishChanges(game, streams, timedOnly); }
   // Waits, but returns early once stop() was called.
   void pause(std::chrono::milliseconds length);
   void stop();
@@ -61,6 +73,8 @@ SimResponse handleWebRequest(SimCore& core, const SimRequest& request);
 
 // The parts behind them, one file each.
 SimResponse controlAnswer(SimCore& core, const SimRequest& request);
+SimResponse streamControlAnswer(SimCore& core, const SimRequest& request, const json& body);
+SimResponse streamUpgradeAnswer(SimCore& core, const SimRequest& request, bool authorized);
 SimResponse leagueAnswer(SimCore& core, const SimRequest& request);
 SimResponse webAnswer(SimCore& core, const SimRequest& request);
 

@@ -1,0 +1,76 @@
+#include "resource_watch.h"
+
+namespace sim {
+namespace {
+
+struct Resource {
+  const char* uri;
+  // The answer as stored: what is compared. Nothing when the call answers 404.
+  std::optional<json> (*read)(GameState& game, SteadyClock::time_point now);
+  // The answer as sent at `wallMs`, when it differs from the stored one.
+  json (*shown)(const GameState& game, const json& stored, std::int64_t wallMs);
+  // Whether time alone changes the stored answer (the others are changed by requests and the demo).
+  bool movesWithTime = false;
+};
+
+// The champion-select timer counts down on every read; that alone is no
+// change, but an event carries the time left as of its moment.
+json sessionShown(const GameState& game, const json&, std::int64_t wallMs) { return game.sessionAnswer(wallMs); }
+
+// Events of one change go out in this order: the phase last, so that a
+// reader that follows the phase finds the resources of the new one already there.
+const Resource resources[] = {
+    {"/lol-matchmaking/v1/ready-check",
+     [](GameState& game, SteadyClock::time_point now) { return game.readyCheckAnswer(now); }, nullptr, true},
+    {"/lol-champ-select/v1/session",
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> {
+       if (game.phase != "ChampSelect") return std::nullopt;
+       return game.session;
+     },
+     sessionShown},
+    {"/lol-perks/v1/pages",
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.pages.list(); }, nullptr},
+    {"/lol-perks/v1/currentpage",
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> {
+       PageAnswer current = game.pages.current();
+       if (current.status != 200) return std::nullopt;
+       return current.body;
+     },
+     nullptr},
+    {"/lol-perks/v1/inventory",
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.pages.inventory(); },
+     nullptr},
+    {"/lol-gameflow/v1/session",
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.gameflowSession(); },
+     nullptr},
+    {"/lol-gameflow/v1/gameflow-phase",
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.phase; }, nullptr},
+};
+
+}  // namespace
+
+ResourceWatch::ResourceWatch(GameState& game) {
+  auto now = SteadyClock::now();
+  for (const auto& resource : resources) last_[resource.uri] = resource.read(game, now);
+}
+
+void ResourceWatch::publishChanges(GameState& game, EventHub& hub, bool timedOnly) {
+  auto now = SteadyClock::now();
+  std::int64_t wallMs = wallClockMs();
+  bool listening = hub.listening();
+  for (const auto& resource : resources) {
+    if (timedOnly && !resource.movesWithTime) continue;
+    std::optional<json> answer = resource.read(game, now);
+    auto& before = last_[resource.uri];
+    if (answer == before) continue;
+    const char* type = !before ? "Create" : !answer ? "Delete" : "Update";
+    // Nobody to tell: the answer is still taken as known, without the cost of encoding it.
+    if (listening) {
+      json data = !answer ? json() : resource.shown ? resource.shown(game, *answer, wallMs) : *answer;
+      hub.publish(resource.uri, type, encode(data));
+    }
+    before = std::move(answer);
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+#pragma once
+// The League client resources whose changes go out on the event stream, each
+// with its REST answer as last published: a change of that answer is an
+// event (Create when it starts to answer, Update, Delete when it stops).
+#include <map>
+#include <optional>
+#include <string>
+
+#include "event_hub.h"
+#include "game_state.h"
+
+namespace sim {
+
+class ResourceWatch {
+ public:
+  // Takes the present answers as known, without events.
+  explicit ResourceWatch(GameState& game);
+  // Publishes an event for each resource whose answer changed since the last
+  // call, in one pass; `timedOnly` looks only at those that time alone
+  // changes. The caller holds the lock that guards `game`.
+  void publishChanges(GameState& game, EventHub& hub, bool timedOnly = false);
+
+ private:
+  // What each answer was: nothing for a 404.
+  std::map<std::string, std::optional<json>> last_;
+};
+
+}  // namespace sim
