@@ -59,6 +59,15 @@ class LiveFlow : public testing::Test {
   json state() { return server->get("/api/state").json(); }
   TestResponse post(const std::string& path, const json& body) { return server->post(path, body.dump()); }
   void setPhase(const std::string& phase) { sim->control("POST", "/sim/phase", {{"phase", phase}}); }
+  // The phase set on the client and, once its event has arrived, shown by
+  // the program: what a phone sees before the player taps.
+  void enter(const std::string& phase) {
+    setPhase(phase);
+    ASSERT_TRUE(waitUntil([&] {
+      json shown = state();
+      return shown["phase"] == phase && (phase != "ChampSelect" || shown.contains("champSelect"));
+    }, 5s)) << phase;
+  }
   bool wrote(const std::string& path, const std::function<bool(const json& body)>& matches = {}) {
     for (const auto& write : sim->writes()) {
       if (write.value("path", "") == path && (!matches || matches(write["body"]))) return true;
@@ -82,7 +91,7 @@ TEST_F(LiveReactions, AutoAcceptAnswersTheReadyCheckAsItOpens) {
 }
 
 TEST_F(LiveReactions, TheArmedLockInGoesOutAsTheTurnStarts) {
-  setPhase("ChampSelect");
+  enter("ChampSelect");
   ASSERT_EQ(post("/api/champion/arm", {{"championId", 157}}).json().value("armed", false), true);
   sim->control("POST", "/sim/advance");  // planning ends: the ban turn starts
   EXPECT_TRUE(waitUntil([&] { return wrote(league::paths::action(2), completes); }, 5s));
@@ -90,8 +99,7 @@ TEST_F(LiveReactions, TheArmedLockInGoesOutAsTheTurnStarts) {
 }
 
 TEST_F(LiveReactions, TheStateComesFromMemoryWithoutCallingTheClient) {
-  setPhase("ChampSelect");
-  ASSERT_TRUE(waitUntil([&] { return state()["phase"] == "ChampSelect"; }, 5s));
+  enter("ChampSelect");
   state();  // the champion lists are read once per change of the draft
   const long before = sim->requests();
   for (int poll = 0; poll < 5; ++poll) {
@@ -142,7 +150,7 @@ TEST_F(StreamTrouble, ARefusedStreamMeansPollingAsBefore) {
 }
 
 TEST_F(StreamTrouble, AStreamThatDiesMidDraftMissesNoLockInAndComesBack) {
-  setPhase("ChampSelect");
+  enter("ChampSelect");
   ASSERT_EQ(post("/api/champion/arm", {{"championId", 157}}).json().value("armed", false), true);
   loseTheStream();
   sim->control("POST", "/sim/advance");  // the turn starts while the stream is down

@@ -37,7 +37,7 @@ TEST(LanPeer, ANameOtherThanThePcsIsRefusedFromTheLanToo) {
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 5u) << out;
   EXPECT_EQ(lines[0], R"(403 {"error":"Open Pickwire at the address the PC shows."})") << "a rebinding name";
-  EXPECT_TRUE(lines[1].starts_with(R"(200 {"autoAccept":false,"connected":false,"phase":"Offline")")) << "the address";
+  EXPECT_TRUE(lines[1].starts_with(R"(200 {"autoAccept":false,"connected":false,"live":false,"phase":"Offline")")) << "the address";
   EXPECT_TRUE(lines[2].starts_with(R"(200 {"autoAccept")")) << "the PC's name: " << lines[2];
   EXPECT_EQ(lines[3], "403 Open this page on the PC that is running Pickwire.") << "the connect page is the PC's";
   EXPECT_EQ(lines[4], "403 Open Pickwire at the address the PC shows.");
