@@ -33,12 +33,12 @@ async function main() {
     await page.locator('#pinInput').fill('123');
     await shoot('sign-in');
 
-    await sim.control('POST', '/sim/override', { path: '/lol-gameflow/v1/gameflow-phase', close: true });
+    await sim.closeClient();
     await page.goto('about:blank');
     await page.goto(pickwire.url() + '#pin=' + pickwire.pin);
     await label.filter({ hasText: 'League not open' }).waitFor();
     await shoot('league-closed');
-    await sim.control('POST', '/sim/override/clear');
+    await sim.reopenClient();
 
     await sim.phase('ReadyCheck');
     await page.locator('#acceptButton', { hasText: 'ACCEPT MATCH' }).waitFor();

@@ -56,7 +56,7 @@ test('sign-in', async ({ phone, page }) => {
 });
 
 test('League closed, with a notice', async ({ phone, page }) => {
-  await phone.sim.control('POST', '/sim/override', { path: '/lol-gameflow/v1/gameflow-phase', close: true });
+  await phone.sim.closeClient();
   await phone.signIn();
   await phone.expectPhase('League not open');
   await page.route('**/api/auto', (route) => route.abort('connectionrefused'));

@@ -18,12 +18,13 @@ test('each phase shows its label and its one section', async ({ phone, page }) =
     { override: { path: PHASE, body: 'CheckedIntoTournament' }, label: 'CheckedIntoTournament',
       title: 'CheckedIntoTournament', text: QUEUE_TEXT },
     // The client closed: Pickwire cannot reach it.
-    { override: { path: PHASE, close: true }, label: 'League not open', closed: true },
+    { label: 'League not open', closed: true },
   ];
   for (const row of rows) {
     await test.step(row.label, async () => {
       await phone.sim.control('POST', '/sim/override/clear');
-      if (row.override) await phone.sim.control('POST', '/sim/override', row.override);
+      if (row.closed) await phone.sim.closeClient();
+      else if (row.override) await phone.sim.control('POST', '/sim/override', row.override);
       else await phone.sim.phase(/** @type {string} */ (row.phase));
       await phone.expectPhase(row.label);
       await expect(page.locator('#statusDot')).toHaveClass(row.closed ? 'status-dot' : 'status-dot on');
@@ -96,8 +97,12 @@ test('auto-accept with the PC unreachable flips back with an error notice', asyn
 });
 
 test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ phone, page }) => {
-  // The page's clock stands still unless the test moves it.
+  // The page's clock stands still unless the test moves it. Without the
+  // event stream Pickwire reads the session's time left over REST, exactly as
+  // the test sets it, instead of counting it down from the event.
   await page.clock.install();
+  await phone.sim.control('POST', '/sim/stream', { refuse: true });
+  await phone.sim.control('POST', '/sim/stream/drop');
   await page.clock.pauseAt(Date.now() + 60000);
   await phone.sim.phase('ChampSelect');
   const session = await phone.sim.control('GET', '/sim/session');

@@ -105,6 +105,19 @@ class Sim {
     return this.control('POST', '/sim/phase', { phase, ...extra });
   }
 
+  /** As if the League client were closed: its calls cut off, its event stream dropped and refused. */
+  async closeClient() {
+    await this.control('POST', '/sim/override', { path: '/lol-gameflow/v1/gameflow-phase', close: true });
+    await this.control('POST', '/sim/stream', { refuse: true });
+    await this.control('POST', '/sim/stream/drop');
+  }
+
+  /** The League client back after closeClient. */
+  async reopenClient() {
+    await this.control('POST', '/sim/override/clear');
+    await this.control('POST', '/sim/stream', { refuse: false });
+  }
+
   async stop() {
     await stopChild(this.child);
     fs.rmSync(this.dir, { recursive: true, force: true });
