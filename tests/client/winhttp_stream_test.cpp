@@ -14,7 +14,7 @@
 
 #include "common/wine.h"
 #include "platform/platform.h"
-#include "websocket_server.h"
+#include "winhttp_stream_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "websocket_server.h"
+#include "winhttp_stream_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
