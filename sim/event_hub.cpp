@@ -101,16 +101,15 @@ void EventHub::publish(const std::string& uri, const char* eventType, const std:
 void EventHub::route(const Event& event) {
   const std::string all(allEventsTopic);
   const std::string own = registeredTopicOf(event.uri);
-  std::shared_ptr<const std::string> allFrame, ownFrame;  // made for the first subscriber that needs each
+  // Each frame is made once, for the first subscriber that needs it.
+  std::shared_ptr<const std::string> allFrame, ownFrame;
+  auto frame = [&](std::shared_ptr<const std::string>& made, const std::string& topic) {
+    if (!made) made = std::make_shared<const std::string>(eventFrame(topic, event.uri, event.eventType, *event.data));
+    return made;
+  };
   for (auto& [key, stream] : streams_) {
-    if (stream.topics.count(all)) {
-      if (!allFrame) allFrame = std::make_shared<const std::string>(eventFrame(all, event.uri, event.eventType, *event.data));
-      stream.peer->send(allFrame);
-    }
-    if (!own.empty() && stream.topics.count(own)) {
-      if (!ownFrame) ownFrame = std::make_shared<const std::string>(eventFrame(own, event.uri, event.eventType, *event.data));
-      stream.peer->send(ownFrame);
-    }
+    if (stream.topics.count(all)) stream.peer->send(frame(allFrame, all));
+    if (!own.empty() && stream.topics.count(own)) stream.peer->send(frame(ownFrame, own));
   }
 }
 

@@ -35,7 +35,9 @@ struct SimResponse {
   bool openStream = false;
   std::string subprotocol;
 
-  static SimResponse json(int status, const sim::json& value) { return text(status, encode(value), "application/json"); }
+  static SimResponse json(int status, const sim::json& value) {
+    return text(status, encode(value), "application/json");
+  }
   static SimResponse noContent() { return text(204, "", "application/json"); }
   static SimResponse text(int status, std::string body, std::string type = "text/plain; charset=utf-8") {
     SimResponse response;

@@ -20,7 +20,20 @@ bool readByPickwire(const std::string& uri) {
   return false;
 }
 
-using SimStreamControl = SimStream;
+class SimStreamControl : public SimStream {
+ protected:
+  // Stops the trickle; once a later change's event has come, every event of
+  // the trickle sent before has come too.
+  void stopTrickle(WampClient& client) {
+    setStream({{"trickle", 0}});
+    std::size_t mark = client.eventCount();
+    sim.post("/sim/phase", {{"phase", phases_++ % 2 ? "None" : "Lobby"}});
+    ASSERT_TRUE(client.waitForEvent(withUri(phaseUri), mark));
+  }
+
+ private:
+  int phases_ = 0;
+};
 
 TEST_F(SimStreamControl, RefusedUpgradesAnswer404LikeAClientWithoutTheStreamWhileOpenStreamsStay) {
   auto open = subscribed({phaseTopic});
@@ -94,14 +107,14 @@ TEST_F(SimStreamControl, DroppingEveryClientConnectionDropsStreamsToo) {
 }
 
 TEST_F(SimStreamControl, TheStatsCountStreamsUpgradesFramesAndSubscriptions) {
+  setStream({{"trickle", 0}});  // so that the frames counted are the game's
   auto first = subscribed({allEventsTopic, phaseTopic});
   auto second = subscribed({phaseTopic});
   json stats = streamStats();
   EXPECT_EQ(stats["streams"], 2);
   EXPECT_EQ(stats["upgrades"], 2);
   EXPECT_EQ(stats["subscriptions"], 3);
-  setStream({{"trickle", 0}});
-  long sent = streamStats()["sent"];
+  long sent = stats["sent"];
   EXPECT_GE(sent, 2) << "the welcomes";
 
   sim.post("/sim/phase", {{"phase", "Lobby"}});
@@ -151,11 +164,11 @@ TEST_F(SimStreamControl, TheTrickleSendsUnrelatedResourcesSmallAndNowAndThenLarg
   // The usual mix, faster: mostly small events, every 24th a loot map of some 200 KB.
   setStream({{"trickle", 200}});
   ASSERT_TRUE(client->waitForEvents([](const auto& events) { return events.size() >= 120; }, 5s));
-  setStream({{"trickle", 0}});
+  stopTrickle(*client);
   std::set<std::string> kinds;
   std::size_t large = 0, small = 0, lootOnOwnTopic = 0;
   for (const auto& event : client->events()) {
-    EXPECT_FALSE(readByPickwire(event.uri)) << event.uri;
+    if (readByPickwire(event.uri)) continue;  // stopTrickle's own change
     EXPECT_TRUE(event.eventType == "Update" || event.eventType == "Create") << event.eventType;
     if (event.topic == lootTopic) {
       ++lootOnOwnTopic;
@@ -176,18 +189,15 @@ TEST_F(SimStreamControl, TheTrickleSendsUnrelatedResourcesSmallAndNowAndThenLarg
   setStream({{"trickle", 500}, {"trickleBytes", 2000}});
   std::size_t mark = client->eventCount();
   ASSERT_TRUE(client->waitForEvents([&](const auto& events) { return events.size() >= mark + 250; }, 5s));
-  setStream({{"trickle", 0}});
+  stopTrickle(*client);
   for (const auto& event : client->events(mark)) {
+    if (readByPickwire(event.uri)) continue;
     std::size_t size = event.data.dump().size();
     EXPECT_GE(size, 1800u) << event.uri;
     EXPECT_LE(size, 2600u) << event.uri;
   }
-  // Whatever was already under way has arrived once a later change's event has.
-  sim.post("/sim/phase", {{"phase", "Lobby"}});
-  ASSERT_TRUE(client->waitForEvent(withUri(phaseUri)));
   mark = client->eventCount();
-  sim.post("/sim/phase", {{"phase", "None"}});
-  ASSERT_TRUE(client->waitForEvent(withUri(phaseUri), mark));
+  stopTrickle(*client);
   for (const auto& event : client->events(mark)) EXPECT_TRUE(readByPickwire(event.uri)) << event.uri;
 }
 
@@ -197,7 +207,8 @@ TEST_F(SimStreamControl, APeerThatStopsReadingIsDroppedWithoutHoldingUpTheOthers
   auto stuck = connect(stalled);
   ASSERT_TRUE(stuck->open());
   stuck->subscribe(allEventsTopic);
-  auto reader = subscribed({phaseTopic});  // its subscription counted means the stuck one's is too
+  ASSERT_TRUE(waitForStats([](const json& stats) { return stats["subscriptions"] == 1; }));
+  auto reader = subscribed({phaseTopic});
   setStream({{"trickle", 100}, {"trickleBytes", 300000}});
 
   // While the stuck stream's queue grows, the others get their events at once and REST answers.

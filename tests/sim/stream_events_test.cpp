@@ -88,9 +88,10 @@ class SimStreamEvents : public SimStream {
       // The time left ages on each read: it agrees with the event's own moment.
       json& timer = published["timer"];
       json& restTimer = now["timer"];
-      EXPECT_EQ(timer["adjustedTimeLeftInPhase"].get<std::int64_t>() + timer["internalNowInEpochMs"].get<std::int64_t>(),
-                restTimer["adjustedTimeLeftInPhase"].get<std::int64_t>() +
-                    restTimer["internalNowInEpochMs"].get<std::int64_t>());
+      auto endOfStage = [](const json& each) {
+        return each["adjustedTimeLeftInPhase"].get<std::int64_t>() + each["internalNowInEpochMs"].get<std::int64_t>();
+      };
+      EXPECT_EQ(endOfStage(timer), endOfStage(restTimer));
       EXPECT_GE(timer["internalNowInEpochMs"].get<std::int64_t>(), changedAfter);
       EXPECT_LE(timer["internalNowInEpochMs"], restTimer["internalNowInEpochMs"]);
       for (json* each : {&timer, &restTimer}) {
@@ -142,6 +143,9 @@ TEST_F(SimStreamEvents, TheReadyCheckOpensCountsItsSecondsIsAcceptedByAllAndClos
   ASSERT_TRUE(second);
   EXPECT_EQ(second->eventType, "Update");
   expectRestAnswers(*second);
+  // A timer set by hand stops counting (set just after a second began, far from the next), so
+  // what follows is the player's and the others' doing alone.
+  expectEvents([&] { sim.post("/sim/ready-check", {{"timer", 8.0}}); }, {{readyUri, "Update"}});
 
   std::size_t mark = client->eventCount();
   ASSERT_EQ(sim.lcu("POST", "/lol-matchmaking/v1/ready-check/accept").status, 204);
@@ -156,7 +160,6 @@ TEST_F(SimStreamEvents, TheReadyCheckOpensCountsItsSecondsIsAcceptedByAllAndClos
   ASSERT_TRUE(everyone);
   expectRestAnswers(*everyone);
 
-  sim.post("/sim/ready-check", {{"timer", 8.0}});  // stops it counting, so the next events are the phase's alone
   expectEvents([&] { sim.post("/sim/phase", {{"phase", "ChampSelect"}}); },
                {{readyUri, "Delete"}, {sessionUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});
 }

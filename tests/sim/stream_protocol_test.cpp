@@ -101,9 +101,11 @@ TEST_F(SimStreamProtocol, ASubscriberGetsOneFrameForEachOfItsTopicsThatMatchAnEv
   sim.post("/sim/phase", {{"phase", "Matchmaking"}});
   ASSERT_TRUE(own->waitForEvent([](const WampEvent& e) { return e.data == "Matchmaking"; }));
   ASSERT_TRUE(both->waitForEvent([](const WampEvent& e) { return e.data == "Matchmaking"; }, mark));
-  for (const auto& event : both->events(mark)) {
-    EXPECT_EQ(event.topic, phaseTopic) << event.frame;
-  }
+  auto after = both->events(mark);
+  ASSERT_EQ(ofUri(after, phase).size(), 1u);
+  EXPECT_EQ(ofUri(after, phase)[0].topic, phaseTopic);
+  // The phase comes last of a change: the game session's event would have come before it.
+  EXPECT_TRUE(ofUri(after, "/lol-gameflow/v1/session").empty());
 }
 
 TEST_F(SimStreamProtocol, AnEventFrameListsDataEventTypeAndUriInThatOrder) {
