@@ -61,4 +61,13 @@ std::optional<Override> Overrides::take(const std::string& method, const std::st
   return std::nullopt;
 }
 
+std::optional<Override> Overrides::lastingAnswer(const std::string& path) const {
+  for (const auto& entry : entries_) {
+    if (entry.path != path || (!entry.method.empty() && entry.method != "GET")) continue;
+    if (entry.times || entry.close || entry.cutBody || !(entry.status || entry.body)) return std::nullopt;
+    return entry;
+  }
+  return std::nullopt;
+}
+
 }  // namespace sim

@@ -34,6 +34,10 @@ class Overrides {
   void clear() { entries_.clear(); }
   // The first override that matches, counted as used; the oldest wins.
   std::optional<Override> take(const std::string& method, const std::string& path);
+  // What every GET of `path` answers until the overrides are cleared: the
+  // status and body of a lasting override that sets either, whatever a
+  // request meets first. Nothing when no such override is there.
+  std::optional<Override> lastingAnswer(const std::string& path) const;
 
  private:
   std::vector<Override> entries_;

@@ -54,19 +54,33 @@ ResourceWatch::ResourceWatch(GameState& game) {
   for (const auto& resource : resources) last_[resource.uri] = resource.read(game, now);
 }
 
-void ResourceWatch::publishChanges(GameState& game, EventHub& hub, bool timedOnly) {
+namespace {
+// What a GET answers under a lasting override: its body for a success, no
+// resource for an error status.
+std::optional<json> overridden(const Override& entry, std::optional<json> normal) {
+  if (entry.status && (*entry.status < 200 || *entry.status > 299)) return std::nullopt;
+  if (!entry.body) return normal;
+  json body = json::parse(*entry.body, nullptr, false);
+  if (body.is_discarded()) return std::nullopt;  // not a resource the client would announce
+  return body;
+}
+}  // namespace
+
+void ResourceWatch::publishChanges(GameState& game, const Overrides& overrides, EventHub& hub, bool timedOnly) {
   auto now = SteadyClock::now();
   std::int64_t wallMs = wallClockMs();
   bool listening = hub.listening();
   for (const auto& resource : resources) {
-    if (timedOnly && !resource.movesWithTime) continue;
+    auto lasting = overrides.lastingAnswer(resource.uri);
+    if (timedOnly && !resource.movesWithTime && !lasting) continue;
     std::optional<json> answer = resource.read(game, now);
+    if (lasting) answer = overridden(*lasting, std::move(answer));
     auto& before = last_[resource.uri];
     if (answer == before) continue;
     const char* type = !before ? "Create" : !answer ? "Delete" : "Update";
     // Nobody to tell: the answer is still taken as known, without the cost of encoding it.
     if (listening) {
-      json data = !answer ? json() : resource.shown ? resource.shown(game, *answer, wallMs) : *answer;
+      json data = !answer ? json() : resource.shown && !lasting ? resource.shown(game, *answer, wallMs) : *answer;
       hub.publish(resource.uri, type, encode(data));
     }
     before = std::move(answer);

@@ -8,6 +8,7 @@
 
 #include "event_hub.h"
 #include "game_state.h"
+#include "overrides.h"
 
 namespace sim {
 
@@ -17,8 +18,9 @@ class ResourceWatch {
   explicit ResourceWatch(GameState& game);
   // Publishes an event for each resource whose answer changed since the last
   // call, in one pass; `timedOnly` looks only at those that time alone
-  // changes. The caller holds the lock that guards `game`.
-  void publishChanges(GameState& game, EventHub& hub, bool timedOnly = false);
+  // changes. A lasting override of a resource's GET is its answer, as for
+  // REST. The caller holds the lock that guards `game` and `overrides`.
+  void publishChanges(GameState& game, const Overrides& overrides, EventHub& hub, bool timedOnly = false);
 
  private:
   // What each answer was: nothing for a 404.

@@ -53,7 +53,7 @@ struct SimCore {
   // Publishes the events of what changed since the last call; the caller
   // holds `mu` for the second.
   void publishChanges();
-  void publishChangesLocked(bool timedOnly = false) { watch.publishChanges(game, streams, timedOnly); }
+  void publishChangesLocked(bool timedOnly = false) { watch.publishChanges(game, overrides, streams, timedOnly); }
   // Waits, but returns early once stop() was called.
   void pause(std::chrono::milliseconds length);
   void stop();

@@ -132,6 +132,24 @@ TEST_F(SimStreamEvents, APhaseChangePublishesEveryResourceItChangedThePhaseLast)
       {{inventoryUri, "Update"}});
 }
 
+TEST_F(SimStreamEvents, ALastingOverrideOfAResourceIsWhatItsEventsCarry) {
+  expectEvents([&] { sim.override({{"path", phaseUri}, {"body", "CheckedIntoTournament"}}); }, {{phaseUri, "Update"}});
+  EXPECT_EQ(client->events().back().data, "CheckedIntoTournament");
+  // An error status: the resource is gone, as a GET finds it.
+  expectEvents([&] { sim.override({{"path", flowUri}, {"status", 404}, {"body", {{"message", "gone"}}}}); },
+               {{flowUri, "Delete"}});
+  expectEvents([&] { sim.post("/sim/override/clear"); }, {{flowUri, "Create"}, {phaseUri, "Update"}});
+  EXPECT_EQ(client->events().back().data, "None");
+  // One that runs out, or cuts the connection, is no lasting answer: no event.
+  expectEvents(
+      [&] {
+        sim.override({{"path", phaseUri}, {"body", "Lobby"}, {"times", 1}});
+        sim.override({{"path", flowUri}, {"close", true}});
+        sim.post("/sim/pages", {{"limit", 5}});
+      },
+      {{inventoryUri, "Update"}});
+}
+
 TEST_F(SimStreamEvents, TheReadyCheckOpensCountsItsSecondsIsAcceptedByAllAndCloses) {
   expectEvents([&] { sim.post("/sim/phase", {{"phase", "ReadyCheck"}}); },
                {{readyUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "common/sim_process.h"
-#include "common/wamp_client.h"
+#include "wamp_client.h"
 
 inline const std::string allEventsTopic = "OnJsonApiEvent";
 

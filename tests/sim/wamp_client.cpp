@@ -1,4 +1,4 @@
-#include "common/wamp_client.h"
+#include "wamp_client.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
