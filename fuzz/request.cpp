@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.listenPort = "8765";
   config.dataFolder = [] { return dataFolder(); };
   App app(std::move(config), std::make_unique<PinGuard>(pin),
-          Links{scriptedLeague(), std::make_shared<FakeWeb>(), std::make_shared<NoNetwork>()});
+          Links{scriptedLeague(), std::make_shared<FakeWeb>(), std::make_shared<NoNetwork>(), /*events=*/{}});
   // Fixed pages: the real connect page asks the system for the LAN address.
   Pages pages;
   pages.app = [] { return std::string(appPage()); };
