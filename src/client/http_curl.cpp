@@ -200,6 +200,14 @@ class HandlePool {
     configure(handle, transport_);
     return handle;
   }
+  void dropIdle() {
+    std::vector<CURL*> dropped;
+    {
+      std::lock_guard lock(mu_);
+      dropped.swap(idle_);
+    }
+    for (CURL* handle : dropped) curl_easy_cleanup(handle);
+  }
   void give(CURL* handle) {
     {
       std::lock_guard lock(mu_);
@@ -228,7 +236,14 @@ class LeagueHttpClient final : public HttpClient {
       CURL* handle;
       ~GiveBack() { pool.give(handle); }
     } giveBack{pool_, handle};
-    return perform(handle, method, url, headers, body, deadline, bodyLimit);
+    try {
+      return perform(handle, method, url, headers, body, deadline, bodyLimit);
+    } catch (const ExchangeFailed&) {
+      // The client went away or restarted: the idle handles' connections
+      // lead to it and would only wait to be found dead, one by one.
+      pool_.dropIdle();
+      throw;
+    }
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fake_league.h"
+#include "common/wait.h"
 #include "league/live_api.h"
 #include "league/paths.h"
 
@@ -144,6 +145,11 @@ TEST(LiveModel, ListenersHearEachChangeUntilRemoved) {
   });
   model.opened(client.rest);
   awaitLive(model);
+  // The seed's own thread tells of going live, just after the model is.
+  ASSERT_TRUE(waitUntil([&] {
+    std::lock_guard lock(mu);
+    return !heard.empty();
+  }, 5s));
   model.apply(event(paths::session, {{"a", 1}}));
   model.removeListener(number);
   model.apply(event(paths::session, {{"a", 2}}));
