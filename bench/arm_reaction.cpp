@@ -78,6 +78,7 @@ int main() {
   figure("armed lock-in after the turn starts, polled, p99", format(polledP99, 0, "ms"), "<= 450 ms",
          verdict(polledP99 <= 450));
   figure("armed lock-in after the turn starts, live, p50", format(liveP50, 1, "ms"));
-  figure("armed lock-in after the turn starts, live, p99", format(liveP99, 1, "ms"), "<= 50 ms", verdict(liveP99 <= 50));
+  figure("armed lock-in after the turn starts, live, p99", format(liveP99, 1, "ms"), "<= 50 ms",
+         verdict(liveP99 <= 50));
   return 0;
 }
