@@ -18,8 +18,9 @@ bool isAccept(const nlohmann::json& write) {
   return write.value("path", "") == league::paths::readyCheckAccept;
 }
 
-// `checks` ready checks, each opened `offset(i)` after the client went back
-// to no phase, so the openings fall anywhere in the loop's second. Empty when one went unanswered.
+// `checks` ready checks, each opened a different time (under `spreadMs`)
+// after the client went back to no phase, so the openings fall anywhere in
+// the loop's second. Empty when one went unanswered.
 std::vector<double> reactions(bench::LiveRig& rig, bool live, int checks, int spreadMs) {
   std::vector<double> times;
   for (int i = 0; i < checks; ++i) {
