@@ -1,84 +1,84 @@
-// How soon the armed lock-in follows the start of the player's turn: over 50
-// turns, the time from the simulated client starting the turn to the
-// lock-in request reaching it, with the program's loops running as in
-// production.
-#include <algorithm>
-#include <chrono>
+// How soon the armed lock-in follows the start of the player's turn: the
+// time from the simulated client starting the turn to the lock-in request
+// reaching it, with the program's loops running as in production, once
+// polling alone and once on the event stream.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/loops.h"
-#include "app/pickwire_server.h"
-#include "app/test_app.h"
-#include "client/league_client.h"
 #include "figures.h"
-#include "common/sim_process.h"
+#include "league/paths.h"
+#include "live_rig.h"
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using bench::Clock;
 
 namespace {
 
-bool lockInArrived(SimProcess& sim, const std::string& actionPath) {
-  for (const auto& write : sim.writes()) {
-    if (write.value("path", "") == actionPath && write["body"].value("completed", false)) return true;
-  }
-  return false;
+const std::string actionPath = league::paths::action(2);  // the ban of cell 2
+
+bool isLockIn(const nlohmann::json& write) {
+  return write.value("path", "") == actionPath && write["body"].value("completed", false);
 }
 
-double percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-  return values[index];
+bool inPlanning(const App& app) {
+  auto session = app.model.answer(league::paths::session);
+  return session && session->status == 200 && session->value["timer"].value("phase", "") == "PLANNING";
+}
+
+// `turns` turns, each started at a moment unrelated to the loop's rhythm;
+// empty when one got no lock-in.
+std::vector<double> reactions(bench::LiveRig& rig, bool live, int turns) {
+  std::vector<double> times;
+  for (int turn = 0; turn < turns; ++turn) {
+    rig.sim->control("POST", "/sim/reset");
+    rig.sim->control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
+    // On the stream, arming reads the model: it must hold the fresh draft.
+    if (live && !waitUntil([&] { return inPlanning(*rig.app); }, 5s)) {
+      std::fprintf(stderr, "the model did not see the new draft\n");
+      return {};
+    }
+    auto armed = rig.server->post("/api/champion/arm", R"({"championId":157})");
+    if (armed.status != 200 || armed.json().value("armed", false) != true) {
+      std::fprintf(stderr, "arming failed: %s\n", armed.body.c_str());
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(37 * turn % 400));
+    auto started = Clock::now();
+    rig.sim->control("POST", "/sim/advance");  // planning ends: the ban turn starts
+    if (!rig.awaitWrite(isLockIn, started, 5s)) {
+      std::fprintf(stderr, "%s: turn %d: no lock-in within 5 s\n", live ? "live" : "polled", turn);
+      return {};
+    }
+    times.push_back(bench::millisecondsSince(started));
+  }
+  return times;
 }
 
 }  // namespace
 
 int main() {
-  auto simProcess = std::make_unique<SimProcess>();
-  SimProcess& sim = *simProcess;
-  sim.requireReady();
-  auto made = std::make_unique<TestApp>(PickwireServer::pin, [&sim](Config& config) {
-    config.leagueFolder = [folder = sim.folder()] { return folder; };
-    config.versionURL = sim.webURL() + "/version.json";
-    // The alerts loop runs too: its settings and alerts stay with the benchmark.
-    config.ntfyURL = sim.webURL();
-  });
-  App* app = made->app.get();
-  auto loops = std::make_unique<Loops>(*app);
-  auto server = std::make_unique<PickwireServer>(*app);
-
-  const int turns = 50;
-  const std::string actionPath = "/lol-champ-select/v1/session/actions/2";  // the ban of cell 2
-  std::vector<double> reactions;
-  for (int turn = 0; turn < turns; ++turn) {
-    sim.control("POST", "/sim/reset");
-    sim.control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
-    auto armed = server->post("/api/champion/arm", R"({"championId":157})");
-    if (armed.status != 200 || armed.json().value("armed", false) != true) {
-      std::fprintf(stderr, "arming failed: %s\n", armed.body.c_str());
-      return 1;
-    }
-    // Start the turn at a moment unrelated to the loop's rhythm.
-    std::this_thread::sleep_for(std::chrono::milliseconds(37 * turn % 400));
-    auto started = Clock::now();
-    sim.control("POST", "/sim/advance");
-    while (!lockInArrived(sim, actionPath)) {
-      if (Clock::now() - started > 5s) {
-        std::fprintf(stderr, "turn %d: no lock-in within 5 s\n", turn);
-        return 1;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    reactions.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+  bench::LiveRig rig;
+  auto polled = reactions(rig, false, 50);
+  if (polled.empty()) return 1;
+  if (!rig.setLive(true)) {
+    std::fprintf(stderr, "the event stream did not come up\n");
+    return 1;
   }
-  double p50 = percentile(reactions, 0.50), p99 = percentile(reactions, 0.99);
-  std::printf("armed lock-in reaction over %d turns: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", turns, p50, p99,
-              *std::max_element(reactions.begin(), reactions.end()));
-  figure("armed lock-in after the turn starts, p50", format(p50, 0, "ms"));
-  figure("armed lock-in after the turn starts, p99", format(p99, 0, "ms"), "<= 450 ms", verdict(p99 <= 450));
+  auto live = reactions(rig, true, 100);
+  if (live.empty()) return 1;
+
+  for (const auto& [how, times] : {std::pair{"polled", polled}, std::pair{"live", live}}) {
+    std::printf("armed lock-in %s over %zu turns: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", how, times.size(),
+                bench::percentile(times, 0.5), bench::percentile(times, 0.99), bench::percentile(times, 1.0));
+  }
+  double polledP99 = bench::percentile(polled, 0.99), liveP50 = bench::percentile(live, 0.5);
+  double liveP99 = bench::percentile(live, 0.99);
+  figure("armed lock-in after the turn starts, polled, p50", format(bench::percentile(polled, 0.5), 0, "ms"));
+  figure("armed lock-in after the turn starts, polled, p99", format(polledP99, 0, "ms"), "<= 450 ms",
+         verdict(polledP99 <= 450));
+  figure("armed lock-in after the turn starts, live, p50", format(liveP50, 1, "ms"));
+  figure("armed lock-in after the turn starts, live, p99", format(liveP99, 1, "ms"), "<= 50 ms",
+         verdict(liveP99 <= 50));
   return 0;
 }

@@ -4,7 +4,9 @@
 // handles on warm connections, in the same run: one after the other, and
 // with the game-flow session call beside the session and bannable calls, as
 // the program makes them. Also checks that the program's link to the client
-// keeps its connections over all the polls.
+// keeps its connections over all the polls. Then the same poll with the
+// event stream live, answered from memory: its time against the server's
+// own round trip, and the client calls each quiet poll costs either way.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "client/league_client.h"
 #include "figures.h"
 #include "common/sim_process.h"
+#include "common/wait.h"
 #include "support/base64.h"
 
 using Clock = std::chrono::steady_clock;
@@ -159,6 +162,71 @@ int main() {
          "<= 1.10", verdict(ratio <= 1.1));
   double perThousand = (connectionsAfter - connectionsBefore) * 1000.0 / polls;
   figure("client connections per 1,000 state polls", format(perThousand, 0), "<= 1", verdict(perThousand <= 1));
+
+  // Client calls of quiet polls (champion select, nothing changing), the
+  // state polls alone this time.
+  const int quietPolls = 200;
+  auto callsPerQuietPoll = [&] {
+    long before = sim.requests();
+    for (int i = 0; i < quietPolls; ++i) {
+      if (!statePoll()) return -1.0;
+    }
+    return static_cast<double>(sim.requests() - before) / quietPolls;
+  };
+  double polledCalls = callsPerQuietPoll();
+
+  // On the event stream: the same polls and hops, each pair in turn, on the
+  // server's one keep-alive connection.
+  made.app->followEvents();
+  if (!waitUntil([&] { return made.app->model.live(); }, std::chrono::seconds(10))) {
+    std::fprintf(stderr, "the event stream did not come up\n");
+    return 1;
+  }
+  auto livePoll = [&] {
+    auto reply = server.get("/api/state");
+    // Checked without decoding, which would count in the time.
+    return reply.status == 200 && reply.body.find("\"live\":true") != std::string::npos &&
+           reply.body.find("\"champSelect\"") != std::string::npos;
+  };
+  // Warm-up; the champion lists are read once for this draft.
+  for (int i = 0; i < 50; ++i) {
+    if (!livePoll()) {
+      std::fprintf(stderr, "live warm-up failed\n");
+      return 1;
+    }
+  }
+  const int livePolls = 2000;
+  long liveRequestsBefore = sim.requests();
+  std::vector<double> liveTimes, liveHopTimes;
+  for (int i = 0; i < livePolls; ++i) {
+    liveTimes.push_back(timed(livePoll));
+    liveHopTimes.push_back(timed([&] { return server.get("/api/no-such-route").status == 404; }));
+    if (liveTimes.back() < 0 || liveHopTimes.back() < 0) {
+      std::fprintf(stderr, "live poll %d failed\n", i);
+      return 1;
+    }
+  }
+  long liveCalls = sim.requests() - liveRequestsBefore;
+  double liveCallsPerPoll = callsPerQuietPoll();
+  if (polledCalls < 0 || liveCallsPerPoll < 0) {
+    std::fprintf(stderr, "a quiet poll failed\n");
+    return 1;
+  }
+
+  double live = median(liveTimes), liveHop = median(liveHopTimes);
+  double liveRatio = live / liveHop, polledRatio = state / hop;
+  std::printf("GET /api/state live, from memory: %.0f us per poll vs %.0f us for the plain hop (medians of %d), "
+              "%ld client calls meanwhile\n", live, liveHop, livePolls, liveCalls);
+  std::printf("polled, the same ratio: %.0f us vs %.0f us\n", state, hop);
+  std::printf("client calls per quiet poll: polled %.2f, live %.2f (over %d polls each)\n", polledCalls,
+              liveCallsPerPoll, quietPolls);
+  figure("state poll / plain hop, polled", format(polledRatio, 2) + " (" + format(state, 0, "us") + " vs " +
+             format(hop, 0, "us") + ")");
+  figure("state poll / plain hop, live (client calls meanwhile)", format(liveRatio, 2) + " (" + format(live, 0, "us") +
+             " vs " + format(liveHop, 0, "us") + "; " + std::to_string(liveCalls) + " calls)",
+         "<= 1.20, 0 calls", verdict(liveRatio <= 1.2 && liveCalls == 0));
+  figure("client calls per quiet state poll, polled", format(polledCalls, 2));
+  figure("client calls per quiet state poll, live", format(liveCallsPerPoll, 2), "0", verdict(liveCallsPerPoll == 0));
   curl_global_cleanup();
   return 0;
 }
