@@ -122,6 +122,13 @@ std::optional<LeagueConn> Discovery::getConn() {
   return LeagueConn{baseURL_, authorization_};
 }
 
+std::optional<LeagueConn> Discovery::knownConn() {
+  if (!mockURL_.empty()) return LeagueConn{mockURL_, basicAuthorization(mockPassword)};
+  std::unique_lock lock(connMu_, std::try_to_lock);
+  if (!lock.owns_lock() || baseURL_.empty()) return std::nullopt;  // none, or being looked for
+  return LeagueConn{baseURL_, authorization_};
+}
+
 void Discovery::resetConn() {
   std::lock_guard lock(connMu_);
   baseURL_.clear();

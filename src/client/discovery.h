@@ -66,6 +66,10 @@ class Discovery {
   // The cached connection, or a fresh discovery when none is cached and the
   // previous attempt started at least 3 seconds ago; nothing otherwise.
   std::optional<LeagueConn> getConn();
+  // The cached connection only: nothing when none is cached or a discovery
+  // is under way. Never looks for the client itself, so it never starts a
+  // process or waits for one.
+  std::optional<LeagueConn> knownConn();
   // Forgets the base URL after a transport failure. The throttle is kept, so
   // a failing client is looked for at most once every 3 seconds.
   void resetConn();

@@ -78,8 +78,11 @@ bool EventStream::pause(std::chrono::milliseconds length) {
 
 SocketOpener leagueSocketOpener(std::shared_ptr<Discovery> discovery, EventSocketOptions options) {
   return [discovery = std::move(discovery), options]() -> std::unique_ptr<EventSocket> {
-    auto conn = discovery->getConn();
-    if (!conn) throw StreamClosed("the League client is not running");
+    // The REST calls, which the loops make every second or two, do the
+    // looking (on Windows it may start PowerShell); the stream follows what
+    // they found.
+    auto conn = discovery->knownConn();
+    if (!conn) throw StreamClosed("the League client has not been found yet");
     return openEventSocket(*conn, options);
   };
 }

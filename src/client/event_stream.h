@@ -66,8 +66,8 @@ class EventStream {
   std::thread thread_;
 };
 
-// The opener of the client that `discovery` finds: the same port, password
-// and certificate rule as the REST calls.
+// The opener of the client that `discovery` has found for the REST calls:
+// the same port, password and certificate rule.
 SocketOpener leagueSocketOpener(std::shared_ptr<Discovery> discovery, EventSocketOptions options = {});
 
 }  // namespace client

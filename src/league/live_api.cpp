@@ -27,9 +27,9 @@ Reply LiveApi::lcu(const std::string& method, const std::string& path, const std
 }
 
 Reply LiveApi::championList(const std::string& path) {
-  auto session = model_.answer(paths::session);
-  if (!session || session->status != 200) return rest_.lcu("GET", path);
-  const std::string draft = draftKey(session->value);
+  auto session = model_.snapshot(paths::session);
+  if (!session || !session->is_object()) return rest_.lcu("GET", path);
+  const std::string draft = draftKey(*session);
   {
     std::lock_guard lock(listsMu_);
     auto found = lists_.find(path);

@@ -140,6 +140,14 @@ std::optional<Reply> LiveModel::answer(const std::string& path) const {
   return reply;
 }
 
+std::shared_ptr<const nlohmann::json> LiveModel::snapshot(const std::string& path) const {
+  std::lock_guard lock(mu_);
+  if (!live_) return nullptr;
+  auto found = resources_.find(path);
+  if (found == resources_.end() || !found->second.known) return nullptr;
+  return found->second.value;
+}
+
 std::uint64_t LiveModel::version() const {
   std::lock_guard lock(mu_);
   return version_;

@@ -54,6 +54,9 @@ class LiveModel {
   // timer counts down, the ready check's counts up); nothing when not live,
   // not kept or not known.
   std::optional<Reply> answer(const std::string& path) const;
+  // The resource as its event left it, shared rather than copied and not
+  // aged; nothing when not live or not known, null for a 404.
+  std::shared_ptr<const nlohmann::json> snapshot(const std::string& path) const;
 
   // Grows with every change of what the model answers, going live and
   // leaving it included.
