@@ -50,6 +50,9 @@ class LiveFlow : public testing::Test {
     sim->control("POST", "/sim/reset");
     app->autoAcceptOn = false;
     app->armed.disarm();
+    // The stream follows the client that the REST calls found, as a phone's
+    // first poll (or the loops) finds it.
+    state();
     ASSERT_TRUE(awaitLive(true)) << "the stream did not come up";
   }
 
