@@ -12,8 +12,12 @@ Loops::Loops(App& app) : app_(app) {
         [&app](league::Api& league) { champselect::autoAcceptPass(league, app.autoAcceptOn); });
   start(alerts, p.alerts, p.alerts,
         [&app](league::Api& league) { app.notifyLoop.notifyPass(league, app.ntfy(), app.autoAcceptOn); });
-  start(armedLockIn, p.armedLockIn, p.armedLockIn,
-        [&app](league::Api& league) { champselect::armPass(league, app.armed); });
+  start(armedLockIn, p.armedLockIn, p.armedLockIn, [&app](league::Api& league) {
+    const bool wasArmed = app.armed.copy().active;
+    champselect::armPass(league, app.armed);
+    // A lock-in's note or an ended arming is news for the phone at once.
+    if (wasArmed) app.stateChanged.bump();
+  });
   start(updateCheck, p.updateFirst, p.updateEvery,
         [&app](league::Api&) { app.update.updatePass(app.web(), app.config.versionURL); });
   listener_ = app.model.onChange([this](const std::string& path) { changed(path); });
