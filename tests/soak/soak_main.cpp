@@ -7,8 +7,8 @@
 //
 // It fails (exit status 1) when Pickwire crashes, when a state poll answers
 // wrongly or later than its bound, when a restarted client is not found
-// within 3.5 s, or when the threads and open files at the end differ from
-// those after the 20 s warm-up.
+// within 3.5 s, or when the threads at the end differ from those after the
+// 20 s warm-up, or the open files are more.
 #include <signal.h>
 
 #include <cstdio>
@@ -164,8 +164,10 @@ int soakMain(int argc, char** argv) {
   if (slowestFind > 3.5) fail("a restarted client took longer than 3.5 s to be found");
   if (found.size() < episodes.restarts()) fail("a restarted client was never found");
   if (last.threads != warm.threads) fail("threads changed from " + std::to_string(warm.threads) + " to " + std::to_string(last.threads));
-  if (last.files != warm.files) {
-    fail("open files changed from " + std::to_string(warm.files) + " to " + std::to_string(last.files) +
+  // The League client's connections come and go with its restarts (the
+  // event stream's among them): fewer at the end is no leak, more is.
+  if (last.files > warm.files) {
+    fail("open files grew from " + std::to_string(warm.files) + " to " + std::to_string(last.files) +
          filesThatDiffer(warm, last));
   }
   std::printf(failed ? "soak FAILED\n" : "soak passed\n");
