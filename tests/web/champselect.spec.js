@@ -27,6 +27,9 @@ async function advanceUntil(phone, done) {
   for (let step = 0; step < 10; step++) {
     if (done((await state(phone)).champSelect)) return;
     await phone.sim.control('POST', '/sim/advance');
+    // Pickwire hears of the step on the client's event stream a moment after
+    // the client took it; a step may change nothing Pickwire shows.
+    await phone.page.waitForTimeout(250);
   }
   throw new Error('the draft never reached the wanted step');
 }

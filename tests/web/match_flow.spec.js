@@ -175,3 +175,34 @@ test('a poll with no answer is given up after 10 s and polling goes on', async (
   await phone.sim.phase('Matchmaking');
   await phone.expectPhase('In queue');
 });
+
+test.describe('the pushed state', () => {
+  test.use({ push: true });
+
+  test('the screen follows the client without polling', async ({ phone, page }) => {
+    await phone.sim.phase('Lobby');
+    await phone.signIn();
+    await phone.expectPhase('In lobby');
+    /** @type {string[]} */
+    const polls = [];
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname === '/api/state') polls.push(request.url());
+    });
+    await phone.sim.phase('Matchmaking');
+    await phone.expectPhase('In queue');
+    await phone.sim.phase('ReadyCheck');
+    await expect(page.locator('#acceptButton')).toHaveText('ACCEPT MATCH');
+    expect(polls).toEqual([]);
+  });
+
+  test('without the push stream the phone polls and still follows', async ({ phone, page }) => {
+    await page.route('**/api/stream', (route) => route.abort());
+    await phone.sim.phase('Lobby');
+    await phone.signIn();
+    await phone.expectPhase('In lobby');
+    const poll = page.waitForRequest('**/api/state');
+    await phone.sim.phase('Matchmaking');
+    await poll;
+    await phone.expectPhase('In queue');
+  });
+});

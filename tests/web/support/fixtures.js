@@ -7,7 +7,7 @@ const { keepOnMachine, CDN_ORIGIN } = require('./routing');
 
 /**
  * @typedef {{sim: Sim, pickwire: Pickwire, catalogue: import('./routing').Catalogue}} Servers
- * @typedef {{manifestVersion: string | null, realCatalogue: boolean}} Options
+ * @typedef {{manifestVersion: string | null, realCatalogue: boolean, push: boolean}} Options
  */
 
 
@@ -15,6 +15,10 @@ const test = base.test.extend(
   /** @type {import('@playwright/test').Fixtures<{phone: Phone}, Options & {servers: Servers}, base.PlaywrightTestArgs & base.PlaywrightTestOptions, base.PlaywrightWorkerArgs & base.PlaywrightWorkerOptions>} */ ({
     manifestVersion: [null, { scope: 'worker', option: true }],
     realCatalogue: [false, { option: true }],
+    // Whether the phone follows the pushed state. Off, it polls, so a test
+    // that checks the screen after a poll reads it as before; the tests of
+    // the push switch it on.
+    push: [false, { option: true }],
     servers: [async ({ manifestVersion }, use) => {
       const sim = await Sim.start();
       if (manifestVersion) await sim.control('POST', '/sim/manifest', { version: manifestVersion });
@@ -24,7 +28,7 @@ const test = base.test.extend(
       await pickwire.stop();
       await sim.stop();
     }, { scope: 'worker', timeout: 60000 }],
-    phone: async ({ page, context, servers, manifestVersion, realCatalogue }, use) => {
+    phone: async ({ page, context, servers, manifestVersion, realCatalogue, push }, use) => {
       await servers.sim.control('POST', '/sim/reset');
       if (manifestVersion) await servers.sim.control('POST', '/sim/manifest', { version: manifestVersion });
       await servers.pickwire.api('/api/auto', { enabled: false });
@@ -36,6 +40,7 @@ const test = base.test.extend(
         outside: phone.outside,
         cdnRequests: phone.cdnRequests,
       });
+      if (!push) await page.route('**/api/stream', (route) => route.abort());
       await use(phone);
       base.expect(phone.outside, 'requests that would have left the machine').toEqual([]);
     },
