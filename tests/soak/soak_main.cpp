@@ -51,19 +51,21 @@ std::string filesThatDiffer(const Holdings& before, const Holdings& after) {
   return text;
 }
 
-// Twelve state requests at once while the client answers half a second
-// late: the program's pool of League connections fills to its limit, so two
-// readings after it compare like with like (the pool otherwise holds as many
-// connections as the busiest moment since the last failure needed).
+// Twelve calls at once while the client answers half a second late: the
+// program's pool of League connections fills to its limit, so two readings
+// after it compare like with like (the pool otherwise holds as many
+// connections as the busiest moment since the last failure needed). The
+// current rune page is always read from the client itself; the state poll
+// is not while the event stream is live.
 void fillConnectionPool(League& league, unsigned short port, const std::string& pin) {
-  const std::string phasePath = "/lol-gameflow/v1/gameflow-phase";
-  league.slowDown(phasePath, 500ms);
+  const std::string pagePath = "/lol-perks/v1/currentpage";
+  league.slowDown(pagePath, 500ms);
   std::vector<std::thread> requests;
   for (int i = 0; i < 12; ++i) {
-    requests.emplace_back([&] { LoopbackHttp(port, "127.0.0.3").get("/api/state", {"X-Pin: " + pin}); });
+    requests.emplace_back([&] { LoopbackHttp(port, "127.0.0.3").get("/api/runes/current", {"X-Pin: " + pin}); });
   }
   for (auto& request : requests) request.join();
-  league.slowDown(phasePath, 0ms);
+  league.slowDown(pagePath, 0ms);
 }
 
 // Threads and open files once they have stayed the same for a second
