@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "app/state.h"
 #include "client/league_client.h"
 #include "host/icon.h"
 #include "host/network.h"
@@ -41,6 +42,15 @@ App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions 
 const std::string& App::appIcon() const {
   std::call_once(iconDrawn_, [this] { appIcon_ = makeIcon(180); });
   return appIcon_;
+}
+
+Answer App::state() {
+  const bool live = model.live();
+  auto build = [&] { return apiState(league(), autoAcceptOn, armed, update, live); };
+  if (!live) return build();
+  // Read before the build, so that a change during it is seen at the next call.
+  StateCache::Inputs inputs{stateChanged.version(), armed.viewVersion(), autoAcceptOn.load(), update.updateView()};
+  return stateCache_.answer(inputs, StateCache::Clock::now(), build);
 }
 
 void App::followEvents() {

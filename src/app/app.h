@@ -26,6 +26,7 @@
 #include "league/live_api.h"
 #include "league/live_model.h"
 #include "runes/catalogue.h"
+#include "app/state_cache.h"
 #include "support/change_signal.h"
 
 // How often each background loop works. Each sleeps `first` before its first pass.
@@ -87,6 +88,9 @@ class App {
   // The app icon's PNG bytes, drawn once, when first asked for.
   const std::string& appIcon() const;
 
+  // What "/api/state" answers and the phones are pushed.
+  Answer state();
+
   // Every request of the server: pages, the PIN check and the API routes.
   RequestHandler handler() const { return router_.handler(); }
 
@@ -119,6 +123,7 @@ class App {
   league::LiveApi liveLeague_{*links_.league, model};
   // Ends before the model it feeds.
   std::unique_ptr<client::EventStream> events_;
+  StateCache stateCache_;
   mutable std::once_flag iconDrawn_;
   mutable std::string appIcon_;
   // Last: its routes reach into everything above.

@@ -32,9 +32,7 @@ RuneDataSource runeDataOf(App& app) {
 
 Routes apiRoutes(App& app) {
   Routes routes;
-  routes.get["/api/state"] = [&app](const Fields&) {
-    return apiState(app.league(), app.autoAcceptOn, app.armed, app.update, app.model.live());
-  };
+  routes.get["/api/state"] = [&app](const Fields&) { return app.state(); };
   routes.get["/api/skins"] = [&app](const Fields&) { return apiSkins(app.league()); };
   routes.get["/api/notify"] = [&app](const Fields&) { return apiNotifyGet(app.ntfy()); };
   routes.get["/api/champions"] = [&app](const Fields&) {

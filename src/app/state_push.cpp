@@ -46,7 +46,7 @@ void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const Chu
   std::uint64_t seen = app_.stateChanged.version();
   while (!superseded(phoneKey, ticket)) {
     const bool live = app_.model.live();
-    Answer state = apiState(app_.league(), app_.autoAcceptOn, app_.armed, app_.update, live);
+    Answer state = app_.state();
     std::string key = comparable(state);
     const auto now = Clock::now();
     if (key != lastSent) {

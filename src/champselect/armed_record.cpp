@@ -12,12 +12,14 @@ void ArmedRecord::arm(std::int64_t actionId, std::int64_t championId) {
   actionId_ = actionId;
   championId_ = championId;
   ++generation_;
+  ++changes_;
 }
 
 void ArmedRecord::disarm() {
   std::lock_guard lock(armedMu);
   active_ = false;
   ++generation_;
+  ++changes_;
 }
 
 ArmedRecord::Copy ArmedRecord::copy() const {
@@ -28,6 +30,7 @@ ArmedRecord::Copy ArmedRecord::copy() const {
 void ArmedRecord::clearIfUnchanged(std::uint64_t generation) {
   std::lock_guard lock(armedMu);
   if (generation_ == generation) active_ = false;
+  ++changes_;
 }
 
 void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text) {
@@ -37,6 +40,14 @@ void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text)
   ++noteSeq_;
   noteText_ = text;
   noteTime_ = now;
+  ++changes_;
+}
+
+std::uint64_t ArmedRecord::viewVersion() const {
+  auto now = clock_();
+  std::lock_guard lock(armedMu);
+  const bool showing = !noteText_.empty() && now - noteTime_ < noteShown;
+  return changes_ * 2 + (showing ? 1 : 0);
 }
 
 nlohmann::json ArmedRecord::armedView(const nlohmann::json& action) const {

@@ -50,6 +50,9 @@ class ArmedRecord {
   // "championId" while armed for exactly that action and "note" {"seq",
   // "text"} for a while after an attempt.
   nlohmann::json armedView(const nlohmann::json& action) const;
+  // Moves whenever armedView could answer differently: at every change, and
+  // when the note goes out of sight. Whoever keeps a view compares it.
+  std::uint64_t viewVersion() const;
 
  private:
   Clock clock_;
@@ -58,6 +61,7 @@ class ArmedRecord {
   std::int64_t actionId_ = 0;
   std::int64_t championId_ = 0;
   std::uint64_t generation_ = 0;
+  std::uint64_t changes_ = 0;
   std::int64_t noteSeq_ = 0;
   std::string noteText_;
   std::chrono::steady_clock::time_point noteTime_{};

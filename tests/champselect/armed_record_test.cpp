@@ -83,3 +83,30 @@ TEST_F(Armed, AttemptNoteIsWrittenEvenAfterADisarm) {
 }
 
 }  // namespace
+
+namespace {
+// Whoever keeps a view of the record rebuilds it when the version moves: at
+// every change, and when the note goes out of sight with nothing else changed.
+TEST_F(Armed, ViewVersionMovesWheneverTheViewCould) {
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  };
+  const std::vector<Step> steps = {
+      {"arming", [&] { armed.arm(12, 157); }, true},
+      {"nothing", [] {}, false},
+      {"re-arming", [&] { armed.arm(12, 238); }, true},
+      {"the loop's clear", [&] { armed.clearIfUnchanged(armed.copy().generation); }, true},
+      {"a note", [&] { writeNote("Locked in for you."); }, true},
+      {"the note still shown", [&] { clock.now += 11s; }, false},
+      {"the note gone", [&] { clock.now += 1s; }, true},
+      {"disarming", [&] { armed.disarm(); }, true},
+  };
+  for (const auto& step : steps) {
+    const auto before = armed.viewVersion();
+    step.act();
+    EXPECT_EQ(armed.viewVersion() != before, step.moves) << step.what;
+  }
+}
+}  // namespace

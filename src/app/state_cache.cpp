@@ -1,0 +1,47 @@
+#include "app/state_cache.h"
+
+#include <algorithm>
+
+namespace {
+
+// The draft's time left, counted down by the time since the answer was built.
+void countDown(Answer& answer, std::chrono::milliseconds elapsed) {
+  auto select = answer.find("champSelect");
+  if (select == answer.end() || !select->is_object()) return;
+  auto timer = select->find("timer");
+  if (timer == select->end() || !timer->is_object()) return;
+  auto left = timer->find("msLeft");
+  if (left == timer->end() || !left->is_number_integer()) return;
+  *left = std::max<std::int64_t>(0, left->get<std::int64_t>() - elapsed.count());
+}
+
+bool keepable(const Answer& answer) {
+  auto phase = answer.find("phase");
+  return phase != answer.end() && *phase != "ReadyCheck";
+}
+
+}  // namespace
+
+Answer StateCache::answer(const Inputs& inputs, Clock::time_point now, const std::function<Answer()>& build) {
+  {
+    std::lock_guard lock(mu_);
+    if (inputs_ && *inputs_ == inputs && now - builtAt_ < maxAge) {
+      Answer copy = kept_;
+      countDown(copy, std::chrono::duration_cast<std::chrono::milliseconds>(now - builtAt_));
+      return copy;
+    }
+  }
+  // Built outside the lock: a poll never waits for another's build. The
+  // inputs were read before the build, so a change during it shows as a
+  // mismatch at the next call.
+  Answer built = build();
+  std::lock_guard lock(mu_);
+  if (keepable(built)) {
+    inputs_ = inputs;
+    kept_ = built;
+    builtAt_ = now;
+  } else {
+    inputs_.reset();
+  }
+  return built;
+}

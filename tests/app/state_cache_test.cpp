@@ -1,0 +1,72 @@
+#include "app/state_cache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace std::chrono_literals;
+using Clock = StateCache::Clock;
+
+Answer draftAnswer(std::int64_t msLeft) {
+  return Answer{{"phase", "ChampSelect"}, {"champSelect", {{"timer", {{"phase", "BAN_PICK"}, {"msLeft", msLeft}}}}}};
+}
+
+class Cache : public testing::Test {
+ protected:
+  StateCache cache;
+  const Clock::time_point start = Clock::now();
+  int builds = 0;
+  StateCache::Inputs inputs{7, 2, false, Answer{{"available", false}}};
+
+  Answer ask(const StateCache::Inputs& with, Clock::duration after, Answer fresh) {
+    return cache.answer(with, start + after, [&] {
+      ++builds;
+      return fresh;
+    });
+  }
+};
+
+TEST_F(Cache, KeptAnswerCountsTheDraftDown) {
+  EXPECT_EQ(ask(inputs, 0ms, draftAnswer(30000)), draftAnswer(30000));
+  EXPECT_EQ(ask(inputs, 250ms, draftAnswer(1)), draftAnswer(29750));
+  EXPECT_EQ(ask(inputs, 900ms, draftAnswer(1)), draftAnswer(29100));
+  EXPECT_EQ(builds, 1);
+}
+
+TEST_F(Cache, CountsDownToZeroAndNoFurther) {
+  ask(inputs, 0ms, draftAnswer(300));
+  EXPECT_EQ(ask(inputs, 500ms, draftAnswer(1)), draftAnswer(0));
+}
+
+// Any input that differs, or age, makes a new answer; the new one is kept.
+TEST_F(Cache, BuildsAgainWhenAnInputChangesOrTheAnswerIsOld) {
+  auto changed = [&](auto change) {
+    StateCache::Inputs other = inputs;
+    change(other);
+    return other;
+  };
+  const std::vector<std::pair<const char*, StateCache::Inputs>> cases = {
+      {"the model or a POST", changed([](auto& i) { ++i.changes; })},
+      {"the armed record", changed([](auto& i) { ++i.armedView; })},
+      {"auto-accept", changed([](auto& i) { i.autoAccept = true; })},
+      {"the update notice", changed([](auto& i) { i.update["available"] = true; })},
+  };
+  for (const auto& [what, other] : cases) {
+    cache.answer(inputs, start, [] { return draftAnswer(30000); });
+    EXPECT_EQ(cache.answer(other, start + 100ms, [] { return draftAnswer(5000); }), draftAnswer(5000)) << what;
+    EXPECT_EQ(cache.answer(other, start + 200ms, [] { return draftAnswer(1); }), draftAnswer(4900)) << what;
+  }
+  ask(inputs, 0ms, draftAnswer(30000));
+  EXPECT_EQ(ask(inputs, StateCache::maxAge, draftAnswer(8000)), draftAnswer(8000)) << "too old";
+}
+
+// A ready check's timer counts up from the client's event; it is built each time.
+TEST_F(Cache, ReadyChecksAreNeverKept) {
+  const Answer check = {{"phase", "ReadyCheck"}, {"readyCheck", {{"timer", 3}}}};
+  ask(inputs, 0ms, check);
+  ask(inputs, 10ms, check);
+  EXPECT_EQ(builds, 2);
+  ask(inputs, 20ms, draftAnswer(1000));
+  EXPECT_EQ(ask(inputs, 30ms, draftAnswer(1)), draftAnswer(990)) << "the draft after it is kept again";
+}
+
+}  // namespace
