@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
   league.post("/sim/phase", {{"phase", "Lobby"}});
   std::this_thread::sleep_for(5s);
   long anonLobby = idle("League in the lobby");
+  // The same lobby without the client's steady trickle of events for
+  // resources the program does not read: what the loops' timed passes cost.
+  league.post("/sim/stream", {{"trickle", 0}});
+  idle("League in the lobby, no events");
   long anon = std::max(anonAbsent, anonLobby);
   figure("idle private (anonymous) memory", format(anon / 1024.0, 2, "MB"), "<= 3 MB", verdict(anon <= 3 * 1024));
 
