@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "client/discovery.h"
 
@@ -41,6 +42,16 @@ struct EventSocketOptions {
   std::chrono::milliseconds quietLimit{30'000};
 };
 
+// Appends one piece of a message as it arrives, keeping only the message's
+// end once it has passed the limit.
+inline void appendPiece(SocketMessage& message, std::string_view piece, const EventSocketOptions& options) {
+  message.size += piece.size();
+  message.text += piece;
+  if (message.size > options.messageLimit && message.text.size() > options.tailKept) {
+    message.text.erase(0, message.text.size() - options.tailKept);
+  }
+}
+
 class EventSocket {
  public:
   virtual ~EventSocket() = default;
@@ -54,9 +65,11 @@ class EventSocket {
   virtual void close() = 0;
 };
 
-// "wss://127.0.0.1:<port>/" for the connection's https base URL ("ws://"
-// for plain http), with its Authorization and the subprotocol "wamp". The
-// certificate is not checked, as for the REST calls. Throws StreamClosed.
+// "wss://127.0.0.1:<port>/" for the connection's https base URL, with its
+// Authorization and the subprotocol "wamp". The certificate is not checked,
+// as for the REST calls. A plain http base URL is a stand-in client: the
+// Beast backend gives it no stream (the program polls it), the WinHTTP one
+// opens "ws://", which its tests serve. Throws StreamClosed.
 std::unique_ptr<EventSocket> openEventSocket(const LeagueConn& conn, const EventSocketOptions& options);
 
 }  // namespace client

@@ -99,7 +99,7 @@ class BeastSocket final : public EventSocket {
         buffer_.clear();
         run([&](auto done) { ws_->async_read_some(buffer_, chunk, done); }, "reading the event stream");
         text = ws_->got_text();
-        take(message, beast::buffers_to_string(buffer_.data()));
+        appendPiece(message, beast::buffers_to_string(buffer_.data()), options_);
       } while (!ws_->is_message_done());
       if (text) return message;
     }
@@ -131,15 +131,6 @@ class BeastSocket final : public EventSocket {
     beast::error_code ignored;
     beast::get_lowest_layer(*ws_).socket().close(ignored);
     goodbye_.cancel();
-  }
-
-  // Appends a piece, keeping only the end once the message passes the limit.
-  void take(SocketMessage& message, std::string piece) {
-    message.size += piece.size();
-    message.text += piece;
-    if (message.size > options_.messageLimit && message.text.size() > options_.tailKept) {
-      message.text.erase(0, message.text.size() - options_.tailKept);
-    }
   }
 
   // Runs one asynchronous step to its end on this thread.

@@ -225,10 +225,10 @@ class WinHttpSocket final : public EventSocket {
       lastHeard_ = Clock::now();
       switch (state_->type) {
         case WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE:
-          take(message, std::string_view(state_->incoming.data(), state_->bytes));
+          appendPiece(message, std::string_view(state_->incoming.data(), state_->bytes), options_);
           break;
         case WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE:
-          take(message, std::string_view(state_->incoming.data(), state_->bytes));
+          appendPiece(message, std::string_view(state_->incoming.data(), state_->bytes), options_);
           return message;
         case WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE:
           fail("the League client closed the event stream");
@@ -260,15 +260,6 @@ class WinHttpSocket final : public EventSocket {
   }
 
  private:
-  // Appends a piece, keeping only the end once the message passes the limit.
-  void take(SocketMessage& message, std::string_view piece) {
-    message.size += piece.size();
-    message.text += piece;
-    if (message.size > options_.messageLimit && message.text.size() > options_.tailKept) {
-      message.text.erase(0, message.text.size() - options_.tailKept);
-    }
-  }
-
   // Waits for `event` until `deadline`; a failure, the deadline or close()
   // ends the socket and throws.
   void await(DWORD event, Clock::time_point deadline, const std::string& what) {
