@@ -30,15 +30,17 @@ const Api = (() => {
   /**
    * The browser's own words for a failed fetch ("Failed to fetch", "signal is
    * aborted") mean nothing to a player: say what happened instead.
-   * @param {string} path @param {RequestInit} init @returns {Promise<Response>}
+   * The push stream is only ever a shortcut (polls carry on without it), so
+   * its failures tell no one.
+   * @param {string} path @param {RequestInit} init @param {boolean} tell @returns {Promise<Response>}
    */
-  async function reach(path, init) {
+  async function reach(path, init, tell) {
     try {
       return await fetch(path, init);
     } catch {
       const failure = new Failure(init.signal?.aborted ? NO_ANSWER : UNREACHABLE);
       failure.unreachable = true;
-      lostContact.tell();
+      if (tell) lostContact.tell();
       throw failure;
     }
   }
@@ -70,7 +72,7 @@ const Api = (() => {
       init.body = JSON.stringify(body);
       sending.tell({ path, body });
     }
-    const response = await reach(path, init);
+    const response = await reach(path, init, true);
     const issued = response.headers.get('X-Device-Token');
     if (issued) {
       device = issued;
@@ -109,7 +111,7 @@ const Api = (() => {
     /** @type {Record<string, string>} */
     const headers = { 'X-Pin': sentPin };
     if (device !== '') headers['X-Device'] = device;
-    const response = await reach(path, { headers, signal, cache: 'no-store' });
+    const response = await reach(path, { headers, signal, cache: 'no-store' }, false);
     if (response.status === 401 || response.status === 429) {
       if (sentPin === pin) pinRefused(sentPin, response.status, '');
       throw new Failure('pin');

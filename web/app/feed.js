@@ -52,6 +52,13 @@ const Feed = (() => {
 
   // A tap whose request got no answer tells as soon as a poll would.
   Api.onLostContact(() => { if (started) loseContact(); });
+  // The phone knows at once when it leaves the network; an open stream might only go quiet.
+  window.addEventListener('offline', () => {
+    if (!started) return;
+    loseContact();
+    current?.abort();
+  });
+  window.addEventListener('online', () => { if (started) poll(); });
 
   /** Any sign of life from the PC restarts the wait for the next one. */
   function heard() {
