@@ -44,7 +44,6 @@ for (const size of [{ width: 390, height: 844 }, { width: 360, height: 800 }]) {
         for (const bottom of firstRow) expect(bottom).toBeLessThanOrEqual(barTop);
         // Auto-accept has nothing to do here: the bar is the lock button alone.
         await expect(page.locator('.auto-row')).toBeHidden();
-        expect(page.viewportSize()?.height ?? 0).toBeGreaterThan(0);
         expect(await page.locator('#bottomBar').evaluate((bar) => bar.getBoundingClientRect().height)).toBeLessThan(110);
 
         await page.getByRole('button', { name: 'Show' }).tap();

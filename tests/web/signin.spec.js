@@ -180,8 +180,9 @@ test('without phone storage (private browsing) the app still works', async ({ ph
   await phone.sim.phase('ChampSelect');
   await phone.open('#pin=' + phone.pickwire.pin);
   await phone.expectPhase('Champion select');
+  // Folded at first; the toggle works without storage to remember it.
   await page.locator('#boardToggle').tap();
-  await expect(page.locator('#boardBody')).toBeHidden();
+  await expect(page.locator('#boardBody')).toBeVisible();
   expect(errors).toEqual([]);
 });
 
