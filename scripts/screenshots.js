@@ -146,6 +146,7 @@ async function main() {
     await sim.phase('ChampSelect');
     for (let step = 0; step < 3; step++) await sim.control('POST', '/sim/advance');
     await page.locator('#actionBar', { hasText: 'Coming up: your pick.' }).waitFor();
+    await page.locator('#tabRow').getByRole('tab', { name: 'Champs' }).tap();
     await page.evaluate(() => window.scrollTo(0, 0));
     await page.locator('#championGrid .tile:not(.dim)').nth(5).tap();
     await page.locator('#lockButton', { hasText: 'when my turn starts' }).tap();
