@@ -141,6 +141,45 @@ async function main() {
     await page.locator('#alertTopic', { hasText: /./ }).waitFor();
     await shoot('alerts');
 
+    // ---- The frame: Pickwire out of reach and back, zoomed text and landscape ----
+    await page.locator('#alertsClose').tap();
+    await sim.phase('ChampSelect');
+    for (let step = 0; step < 3; step++) await sim.control('POST', '/sim/advance');
+    await page.locator('#actionBar', { hasText: 'Coming up: your pick.' }).waitFor();
+    await page.locator('#tabRow').getByRole('tab', { name: 'Champs' }).tap();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.locator('#championGrid .tile:not(.dim)').nth(5).tap();
+    await page.locator('#lockButton', { hasText: 'when my turn starts' }).tap();
+    await page.locator('#lockButton.armed').waitFor();
+    await pickwire.halt();
+    await page.locator('#offlineBand').waitFor();
+    await page.waitForTimeout(3000);
+    await shoot('disconnected');
+    await pickwire.resume();
+    await page.locator('#offerCard').waitFor();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await shoot('re-arm-offer');
+
+    /** A fresh phone of the given CSS size at the start of a draft. @param {string} name @param {number} width @param {number} height */
+    const shootAt = async (name, width, height) => {
+      const sized = await browser.newContext({ ...phone(width, height), deviceScaleFactor: 2 });
+      await keepOnMachine(sized, { simWeb: sim.web, catalogue: await cdnCatalogue(sim), outside, cdnRequests: [] });
+      const other = await sized.newPage();
+      await other.goto(pickwire.url() + '#pin=' + pickwire.pin);
+      await other.locator('#actionBar', { hasText: 'Your turn to ban.' }).waitFor();
+      await other.locator('#championGrid img').first().waitFor();
+      await other.waitForTimeout(500);
+      await other.screenshot({ path: path.join(outDir, name + '.png') });
+      console.log('docs/screenshots/' + name + '.png');
+      await sized.close();
+    };
+    await sim.phase('ChampSelect');
+    await sim.control('POST', '/sim/advance');
+    // 150 % and 200 % zoom of a 390x844 phone, and the phone turned.
+    await shootAt('zoom-150', 260, 563);
+    await shootAt('zoom-200', 195, 422);
+    await shootAt('landscape', 844, 390);
+
     if (outside.length > 0) throw new Error('requests that would have left the machine: ' + outside.join(', '));
   } finally {
     await browser.close();

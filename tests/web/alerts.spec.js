@@ -45,15 +45,26 @@ test('a switch sends only its own key, and flips back when the change fails', as
   await expect(panel).toBeHidden();
 });
 
-test('a new topic changes the chip and the link at once, and the test alert goes to it', async ({ phone, page }) => {
+test('a new topic, asked first, changes the chip and the link at once, and the test alert goes to it', async ({ phone, page }) => {
   const panel = await openPanel(phone);
   const before = await phone.pickwire.api('/api/notify');
-  const link = panel.getByRole('link', { name: 'Try opening in ntfy (needs the app installed)' });
+  const link = panel.getByRole('link', { name: 'Open in ntfy' });
   await expect(link).toHaveAttribute('href', before.link);
   await expect(page.locator('#alertServer')).toHaveText(before.server);
 
+  // A new topic cuts off the one ntfy follows: only after a yes.
   await panel.getByRole('button', { name: 'Make a new topic' }).tap();
+  const question = page.locator('#newTopicConfirm');
+  await expect(question).toContainText('A new topic stops alerts to the topic your ntfy app follows now.');
+  await panel.getByRole('button', { name: 'No, keep my topic' }).tap();
+  await expect(question).toBeHidden();
+  expect(phone.sentTo('/api/notify/reset')).toEqual([]);
+  expect((await phone.pickwire.api('/api/notify')).topic).toBe(before.topic);
+
+  await panel.getByRole('button', { name: 'Make a new topic' }).tap();
+  await panel.getByRole('button', { name: 'Yes, make a new topic' }).tap();
   await expect(phone.toast).toHaveText('New topic made. Subscribe to it in ntfy.');
+  await expect(question).toBeHidden();
   const after = await phone.pickwire.api('/api/notify');
   expect(after.topic).not.toBe(before.topic);
   await expect(page.locator('#alertTopic')).toHaveText(after.topic);
@@ -103,7 +114,7 @@ test('copying the topic: copied, or refused by the browser', async ({ phone, pag
 test('the ntfy link: a notice 1.5 s later when no app took over, none when one did', async ({ phone, page }) => {
   await page.clock.install();
   const panel = await openPanel(phone);
-  const link = panel.getByRole('link', { name: 'Try opening in ntfy (needs the app installed)' });
+  const link = panel.getByRole('link', { name: 'Open in ntfy' });
   await expect(link).toHaveAttribute('href', /^ntfy:\/\//);
   // From here the page's time moves only when the test moves it.
   await page.clock.pauseAt(Date.now() + 5000);
@@ -122,4 +133,37 @@ test('the ntfy link: a notice 1.5 s later when no app took over, none when one d
   await link.tap();
   await page.clock.runFor(2000);
   await expect(phone.toast).not.toHaveClass(/show/);
+});
+
+test('the panel closes on the back gesture and on Escape, staying in the app; Close stays in reach', async ({ phone, page }) => {
+  const panel = await openPanel(phone);
+  const address = page.url();
+  await page.goBack();
+  await expect(panel).toBeHidden();
+  await expect(page.locator('#appScreen')).toBeVisible();
+  expect(page.url()).toBe(address);
+  await expect(page.getByRole('button', { name: 'Alerts' })).toHaveAttribute('aria-expanded', 'false');
+
+  await page.getByRole('button', { name: 'Alerts' }).tap();
+  await expect(panel).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(panel).toBeHidden();
+  // Closed by Escape, the panel left its history entry: back now leaves nothing open and the app stays.
+  await page.getByRole('button', { name: 'Alerts' }).tap();
+  await expect(panel).toBeVisible();
+  await page.locator('#alertsPanel').evaluate((layer) => layer.scrollTo(0, layer.scrollHeight));
+  const close = panel.getByRole('button', { name: 'Close' });
+  await expect(close).toBeInViewport();
+  await close.tap();
+  await expect(panel).toBeHidden();
+  expect(page.url()).toBe(address);
+  await expect(page.locator('#appScreen')).toBeVisible();
+});
+
+test('the connect page and the alerts panel name the ntfy button alike', async ({ phone }) => {
+  const connect = await (await fetch(phone.pickwire.url() + 'connect')).text();
+  const named = /tap &ldquo;([^&]+)&rdquo; under Alerts/.exec(connect);
+  expect(named, 'the connect page names a button under Alerts').not.toBeNull();
+  const panel = await openPanel(phone);
+  await expect(panel.getByRole('link', { name: named?.[1], exact: true })).toBeVisible();
 });

@@ -177,6 +177,7 @@ test('a tile tap with no pick or ban shows the error notice and keeps the select
 
 test('the board: teams with positions, enemy picks, bans, and the note', async ({ phone, page }) => {
   await banTurn(phone);
+  await page.getByRole('button', { name: 'Show' }).tap();
   const session = await phone.sim.control('GET', '/sim/session');
   const support = session.myTeam.find((/** @type {any} */ m) => m.assignedPosition === 'utility');
   support.assignedPosition = 'UTILITY';
@@ -217,15 +218,23 @@ test('the board: teams with positions, enemy picks, bans, and the note', async (
   await expect(teamPick).toHaveAttribute('src', /^https:\/\/ddragon\.leagueoflegends\.com\/cdn\/15\.24\.1\/img\/champion\/.+\.png$/);
 });
 
-test('the board note with five hidden enemies and the mode; folding is remembered', async ({ phone, page }) => {
+test('the board note with five hidden enemies and the mode; folded at first, its position is remembered', async ({ phone, page }) => {
   await phone.sim.phase('ChampSelect', { queue: 'custom' });
   await phone.signIn();
+  const toggle = page.locator('#boardToggle');
+  // Folded until the player opens it, so the champions show at first sight.
+  await expect(page.locator('#boardBody')).toBeHidden();
+  await expect(toggle).toHaveAttribute('aria-expanded', 'false');
+  await toggle.tap();
+  await expect(page.locator('#boardBody')).toBeVisible();
+  await page.reload();
+  await phone.expectPhase('Champion select');
+  await expect(page.locator('#boardBody')).toBeVisible();
   await expect(page.locator('#boardNote')).toHaveText('Enemy picks show here once they lock in, the same as in the '
     + 'League client. Some modes hide them until the game. Mode: CLASSIC. League is reporting 5 enemy slots, 0 locked.');
   await expect(page.locator('#enemyRows .seat-name.soft')).toHaveText(Array(5).fill('Not picked yet'));
   await expect(page.locator('#enemyRows .face-empty:visible')).toHaveCount(5);
 
-  const toggle = page.locator('#boardToggle');
   await toggle.tap();
   await expect(page.locator('#boardBody')).toBeHidden();
   await expect(toggle).toHaveText('Show');
@@ -327,3 +336,63 @@ test.describe('a catalogue from the League client', () => {
     }
   });
 });
+
+test('a search typed for one action is cleared for the next; its clear button shows whenever it holds text',
+  async ({ phone, page }) => {
+    await banTurn(phone);
+    const search = page.getByPlaceholder('Search champions');
+    const clear = page.getByRole('button', { name: 'Clear search' });
+    await expect(clear).toBeHidden();
+    await search.fill('ahr');
+    await page.locator('#actionBar').tap();
+    await expect(search).not.toBeFocused();
+    await expect(clear).toBeVisible();
+    await clear.tap();
+    await expect(search).toHaveValue('');
+    await expect(page.locator('#championGrid .tile:visible')).toHaveCount(phone.servers.catalogue.champions.length);
+
+    await search.fill('ahr');
+    await phone.tile('Ahri').tap();
+    await phone.lockButton.tap();
+    await expect(phone.toast).toHaveText('Locked in the ban.');
+    await advanceUntil(phone, (summary) => summary?.action?.type === 'pick');
+    await expect(search).toHaveValue('');
+    await expect(clear).toBeHidden();
+    await expect(page.locator('#championGrid .tile:visible')).toHaveCount(phone.servers.catalogue.champions.length);
+  });
+
+test('for screen readers: tiles named by the champion alone, the tools a tab list with panels, phase and turn announced',
+  async ({ phone, page }) => {
+    await phone.sim.phase('ReadyCheck');
+    await phone.signIn();
+    const announcer = page.locator('#announcer');
+    await expect(announcer).toHaveAttribute('aria-live', 'polite');
+    await expect(announcer).toHaveText('Match found');
+
+    await phone.sim.phase('ChampSelect');
+    await phone.sim.control('POST', '/sim/advance');
+    await expect(announcer).toHaveText(/Your turn to ban$/);
+    await expect(page.locator('#championGrid').getByRole('button', { name: 'Ahri', exact: true })).toHaveCount(1);
+
+    const tabs = page.getByRole('tablist', { name: 'Champion select tools' }).getByRole('tab');
+    await expect(tabs).toHaveText(['Champs', 'Spells', 'Runes', 'Skins']);
+    for (const name of ['Spells', 'Champs']) {
+      const tab = page.getByRole('tab', { name, exact: true });
+      await tab.tap();
+      await expect(tab).toHaveAttribute('aria-selected', 'true');
+      const panel = page.locator('#' + await tab.getAttribute('aria-controls'));
+      await expect(panel).toHaveAttribute('role', 'tabpanel');
+      await expect(panel).toBeVisible();
+      await expect(page.getByRole('tabpanel', { name })).toBeVisible();
+    }
+    await page.getByRole('tab', { name: 'Champs', exact: true }).focus();
+    await page.keyboard.press('ArrowRight');
+    await expect(page.getByRole('tab', { name: 'Spells', exact: true })).toBeFocused();
+    await expect(page.getByRole('tab', { name: 'Spells', exact: true })).toHaveAttribute('aria-selected', 'true');
+
+    await phone.openTab('Champs');
+    await phone.tile('Ahri').tap();
+    await phone.lockButton.tap();
+    await advanceUntil(phone, myPickRunning);
+    await expect(announcer).toHaveText('Your turn to pick');
+  });

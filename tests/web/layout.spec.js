@@ -1,8 +1,8 @@
 // @ts-check
 // Every screen at phone width: an accessibility pass, tap targets of at least
 // 44 by 44 CSS pixels, and nothing that scrolls sideways.
-const AxeBuilder = require('@axe-core/playwright').default;
 const { test, expect } = require('./support/fixtures');
+const { checkScreen } = require('./support/screen_checks');
 
 // A toast fading in is half transparent for a quarter second, which the
 // contrast check would judge; the screens are judged as they settle.
@@ -11,39 +11,6 @@ test.use({ manifestVersion: '1.2.0', reducedMotion: 'reduce' });
 test.describe.configure({ timeout: 180000 });
 
 /** @typedef {import('./support/fixtures').Phone} Phone */
-
-/**
- * The checks every screen must pass.
- * @param {import('@playwright/test').Page} page
- */
-async function checkScreen(page) {
-  const results = await new AxeBuilder({ page }).analyze();
-  const grave = results.violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => `${node.target.join(' ')} (${node.failureSummary})`).join(', ')}`);
-  expect(grave, 'serious or critical accessibility violations').toEqual([]);
-
-  const small = await page.evaluate(() => {
-    const found = [];
-    for (const element of document.querySelectorAll('button, a[href], input, select, textarea, [role="switch"]')) {
-      const target = element.closest('label') ?? element;
-      const box = target.getBoundingClientRect();
-      const visible = box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== 'hidden';
-      if (!visible || element.closest('[hidden]')) continue;
-      if (box.width < 44 || box.height < 44) {
-        found.push(`${element.tagName.toLowerCase()}#${element.id || ''}.${element.className} "${(element.textContent ?? '').trim().slice(0, 30)}" ${Math.round(box.width)}x${Math.round(box.height)}`);
-      }
-    }
-    return found;
-  });
-  expect(small, 'tap targets under 44 by 44 CSS pixels').toEqual([]);
-
-  const sideways = await page.evaluate(() => ({
-    page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-    body: document.body.scrollWidth - document.body.clientWidth,
-  }));
-  expect(sideways, 'content wider than the screen').toEqual({ page: 0, body: 0 });
-}
 
 test('sign-in', async ({ phone, page }) => {
   await phone.open('');
@@ -99,6 +66,7 @@ test('champion select: the board open, dimmed tiles, a selection and an arming',
   await free.tap();
   await phone.lockButton.tap();
   await expect(phone.lockButton).toHaveClass(/armed/);
+  await page.getByRole('button', { name: 'Show' }).tap();
   await expect(page.locator('#boardBody')).toBeVisible();
   await checkScreen(page);
   await page.getByPlaceholder('Search champions').fill('zzz');

@@ -11,7 +11,10 @@ test('each phase shows its label and its one section', async ({ phone, page }) =
   await phone.signIn();
   const rows = [
     { phase: 'None', label: 'Idle', title: 'Idle', text: QUEUE_TEXT },
-    { phase: 'Matchmaking', label: 'In queue', title: 'In queue', text: QUEUE_TEXT },
+    { phase: 'Lobby', label: 'In lobby', title: 'In lobby', text: QUEUE_TEXT },
+    // Queued, the player has nothing left to do on the PC but wait.
+    { phase: 'Matchmaking', label: 'In queue', title: 'In queue',
+      text: 'Looking for a match. When one is found, the Accept button appears here.' },
     { phase: 'InProgress', label: 'In game', title: 'In game', text: GAME_TEXT },
     { phase: 'EndOfGame', label: 'Post game', title: 'Post game', text: QUEUE_TEXT },
     // A phase the app has no label for shows as the client names it.
@@ -114,13 +117,30 @@ test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ 
   const bar = page.locator('#progressBar');
   await page.clock.runFor(250);
   await expect(pill).toHaveText('1:15');
-  // From here on no state arrives; only the clock moves the countdown.
-  await page.route('**/api/{state,stream}', (route) => route.abort());
+  // From here on the states carry no time left; only the clock moves the countdown.
+  await page.route('**/api/state', async (route) => {
+    const response = await route.fetch();
+    const state = await response.json();
+    if (state.champSelect) state.champSelect.timer = { msLeft: 0, totalMs: 0 };
+    await route.fulfill({ response, json: state });
+  });
+  /**
+   * Moves the clock a poll at a time, each poll answered, as a phone in
+   * touch with its PC lives it. @param {number} ms
+   */
+  const runWithStates = async (ms) => {
+    for (; ms >= 1500; ms -= 1500) {
+      const answered = page.waitForResponse('**/api/state');
+      await page.clock.runFor(1500);
+      await answered;
+    }
+    await page.clock.runFor(ms);
+  };
 
   await page.clock.runFor(750);
   await expect(pill).toHaveText('1:14');
   await expect(bar).toHaveAttribute('style', 'width: 82.22%;');
-  await page.clock.runFor(63000);
+  await runWithStates(63000);
   await expect(pill).toHaveText('11s');
   await expect(pill).not.toHaveClass(/warn/);
   await expect(bar).not.toHaveClass(/warn/);
@@ -131,7 +151,7 @@ test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ 
   await expect(pill).toHaveCSS('animation-name', 'pulse');
   await expect(pill).toHaveCSS('background-color', 'rgb(229, 83, 75)');
 
-  await page.clock.runFor(20000);
+  await runWithStates(20000);
   await expect(pill).toHaveText('0s');
   await expect(bar).toHaveAttribute('style', 'width: 0%;');
 });
@@ -147,7 +167,8 @@ test('outside champion select the countdown is empty and hidden', async ({ phone
   await expect(page.locator('#lockButton')).toBeHidden();
 });
 
-test('a poll with no answer is given up after 10 s and polling goes on', async ({ phone, page }) => {
+test('a poll with no answer: the PC is called unreachable after 4 s of silence, the poll given up after 10 s, polling goes on',
+  async ({ phone, page }) => {
   await page.clock.install();
   // Without the push stream, the phone polls.
   await page.route('**/api/stream', (route) => route.abort());
@@ -159,15 +180,20 @@ test('a poll with no answer is given up after 10 s and polling goes on', async (
     const hung = page.waitForRequest('**/api/state');
     await page.clock.runFor(1500);
     await hung;
-    await page.clock.runFor(8000);
     await expect(page.locator('#phaseLabel')).toHaveText('In lobby');
-    await page.clock.runFor(2500);
+    await page.clock.runFor(3000);
     await phone.expectPhase('Cannot reach your PC');
     await expect(page.locator('#statusDot')).not.toHaveClass(/on/);
+    await expect(page.locator('#offlineBand')).toBeVisible();
     // The lobby card keeps its last content.
     await expect(page.locator('#waitingTitle')).toHaveText('In lobby');
+    // The hung poll holds the next ones back until its deadline.
+    let sent = false;
+    page.on('request', (request) => { if (request.url().endsWith('/api/state')) sent = true; });
+    await page.clock.runFor(5000);
+    expect(sent).toBe(false);
     const next = page.waitForRequest('**/api/state');
-    await page.clock.runFor(1600);
+    await page.clock.runFor(3000);
     await next;
   } finally {
     phone.pickwire.freeze(false);

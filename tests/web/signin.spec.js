@@ -51,6 +51,7 @@ test('without a PIN the PIN screen shows and nothing is asked of the PC', async 
   await expect(page.locator('#pinScreen')).toBeVisible();
   await expect(page.locator('#appScreen')).toBeHidden();
   await expect(page.locator('#pinError')).toHaveText('');
+  await expect(page.locator('#pinInput')).toBeFocused();
   expect(phone.apiRequests).toEqual([]);
 });
 
@@ -61,6 +62,9 @@ test('a wrong typed PIN shows "Wrong PIN" and sends nothing more until Connect',
   await page.getByRole('button', { name: 'Connect' }).tap();
   await expect(page.locator('#pinError')).toHaveText('Wrong PIN');
   await expect(page.locator('#pinScreen')).toBeVisible();
+  // The wrong digits are gone, the box ready for the right ones.
+  await expect(page.locator('#pinInput')).toHaveValue('');
+  await expect(page.locator('#pinInput')).toBeFocused();
   await page.clock.runFor(10000);
   expect(phone.apiRequests).toEqual(['GET /api/champions']);
 
@@ -87,6 +91,25 @@ test('a stale PIN in the link is refused once and never again replaces the typed
   await expect(page.locator('#pinScreen')).toBeHidden();
   expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(phone.pickwire.pin);
   expect(phone.apiAnswers.filter((answer) => answer.endsWith(' 401'))).toEqual([]);
+});
+
+test('a stale link opened once never replaces a working stored PIN', async ({ phone, page }) => {
+  const stale = phone.pickwire.pin === '111111' ? '222222' : '111111';
+  await phone.open('');
+  await page.locator('#pinInput').fill(phone.pickwire.pin);
+  await page.getByRole('button', { name: 'Connect' }).tap();
+  await phone.expectPhase('Idle');
+
+  await page.goto('about:blank');
+  await phone.open('#pin=' + stale);
+  await phone.expectPhase('Idle');
+  await expect(page.locator('#pinScreen')).toBeHidden();
+  expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(phone.pickwire.pin);
+
+  await page.goto('about:blank');
+  await phone.open('');
+  await phone.expectPhase('Idle');
+  await expect(page.locator('#pinScreen')).toBeHidden();
 });
 
 test('a link with a new PIN replaces an old stored one', async ({ phone, page }) => {
@@ -157,8 +180,9 @@ test('without phone storage (private browsing) the app still works', async ({ ph
   await phone.sim.phase('ChampSelect');
   await phone.open('#pin=' + phone.pickwire.pin);
   await phone.expectPhase('Champion select');
+  // Folded at first; the toggle works without storage to remember it.
   await page.locator('#boardToggle').tap();
-  await expect(page.locator('#boardBody')).toBeHidden();
+  await expect(page.locator('#boardBody')).toBeVisible();
   expect(errors).toEqual([]);
 });
 

@@ -33,9 +33,19 @@ const Alerts = (() => {
     setAttr(byId('openNtfy'), 'href', link.startsWith('ntfy://') ? link : null);
   }
 
+  /** The history entry the open panel stands on, so the phone's back gesture closes it. */
+  const HISTORY_MARK = 'alerts';
+
+  function isOpen() {
+    return !byId('alertsPanel').hidden;
+  }
+
   async function openAlerts() {
+    if (isOpen()) return;
     Layers.open(byId('alertsPanel'));
     setAttr(byId('alertsButton'), 'aria-expanded', 'true');
+    askNewTopic(false);
+    if (window.history.state?.panel !== HISTORY_MARK) window.history.pushState({ panel: HISTORY_MARK }, '');
     try {
       paintAlerts(await Api.request('/api/notify'));
     } catch (error) {
@@ -43,9 +53,30 @@ const Alerts = (() => {
     }
   }
 
+  /** Closes the panel, stepping back off its history entry when it is still on one. */
   function closeAlerts() {
+    if (window.history.state?.panel === HISTORY_MARK) window.history.back();
+    else hidePanel();
+  }
+
+  function hidePanel() {
+    if (!isOpen()) return;
     Layers.close(byId('alertsPanel'));
     setAttr(byId('alertsButton'), 'aria-expanded', 'false');
+  }
+
+  /** @param {KeyboardEvent} event */
+  function closeOnEscape(event) {
+    if (event.key !== 'Escape' || !isOpen()) return;
+    event.preventDefault();
+    closeAlerts();
+  }
+
+  /** A new topic silently cuts off the one ntfy follows: ask first. @param {boolean} asking */
+  function askNewTopic(asking) {
+    Dom.show(byId('newTopicConfirm'), asking);
+    setAttr(byId('newTopic'), 'aria-expanded', String(asking));
+    if (asking) byId('newTopicConfirm').scrollIntoView({ block: 'nearest' });
   }
 
   /** @param {string} key @param {HTMLInputElement} input */
@@ -107,6 +138,7 @@ const Alerts = (() => {
   }
 
   async function makeNewTopic() {
+    askNewTopic(false);
     try {
       paintAlerts(await Api.request('/api/notify/reset', {}));
       Notice.show('New topic made. Subscribe to it in ntfy.');
@@ -126,7 +158,17 @@ const Alerts = (() => {
     byId('copyTopic').addEventListener('click', copyTopic);
     byId('openNtfy').addEventListener('click', checkNtfyOpened);
     byId('testAlert').addEventListener('click', sendTestAlert);
-    byId('newTopic').addEventListener('click', makeNewTopic);
+    byId('newTopic').addEventListener('click', () => askNewTopic(true));
+    byId('newTopicYes').addEventListener('click', makeNewTopic);
+    byId('newTopicNo').addEventListener('click', () => {
+      askNewTopic(false);
+      byId('newTopic').focus();
+    });
+    document.addEventListener('keydown', closeOnEscape);
+    // A reload keeps the entry of a panel that is now closed: leave it as a plain one.
+    if (window.history.state?.panel === HISTORY_MARK) window.history.replaceState(null, '');
+    // The back gesture (or a tap on Close) leaves the panel's history entry.
+    window.addEventListener('popstate', hidePanel);
   }
 
   return { wire };

@@ -7,12 +7,41 @@ const Api = (() => {
   const GIVE_UP_MS = 10000;
   const { text, list, object } = Read;
 
+  /** What a player reads when a request never got an answer from the PC. */
+  const UNREACHABLE = 'Cannot reach your PC. Check that Pickwire is running and this phone is on the same Wi-Fi.';
+  const NO_ANSWER = 'Your PC did not answer in time. Check that Pickwire is running.';
+
   class Failure extends Error {
     /** @param {string} message @param {boolean} [needsPage] @param {unknown[]} [pages] */
     constructor(message, needsPage = false, pages = []) {
       super(message);
       this.needsPage = needsPage;
       this.pages = pages;
+      /** True when the PC never answered: the network or the program is gone. */
+      this.unreachable = false;
+    }
+  }
+
+  /** @type {Listeners<void>} */
+  const lostContact = Signal.create();
+  /** @type {Listeners<{path: string, body: unknown}>} */
+  const sending = Signal.create();
+
+  /**
+   * The browser's own words for a failed fetch ("Failed to fetch", "signal is
+   * aborted") mean nothing to a player: say what happened instead.
+   * The push stream is only ever a shortcut (polls carry on without it), so
+   * its failures tell no one.
+   * @param {string} path @param {RequestInit} init @param {boolean} tell @returns {Promise<Response>}
+   */
+  async function reach(path, init, tell) {
+    try {
+      return await fetch(path, init);
+    } catch {
+      const failure = new Failure(init.signal?.aborted ? NO_ANSWER : UNREACHABLE);
+      failure.unreachable = true;
+      if (tell) lostContact.tell();
+      throw failure;
     }
   }
 
@@ -39,8 +68,11 @@ const Api = (() => {
     if (device !== '') headers['X-Device'] = device;
     /** @type {RequestInit} */
     const init = { method: body === undefined ? 'GET' : 'POST', headers, signal };
-    if (body !== undefined) init.body = JSON.stringify(body);
-    const response = await fetch(path, init);
+    if (body !== undefined) {
+      init.body = JSON.stringify(body);
+      sending.tell({ path, body });
+    }
+    const response = await reach(path, init, true);
     const issued = response.headers.get('X-Device-Token');
     if (issued) {
       device = issued;
@@ -50,8 +82,9 @@ const Api = (() => {
     let answer = {};
     try {
       answer = object(await response.json()) ?? {};
-    } catch (error) {
-      if (signal?.aborted) throw error;
+    } catch {
+      // The answer was cut off on its way: as good as no answer.
+      if (signal?.aborted) throw Object.assign(new Failure(NO_ANSWER), { unreachable: true });
     }
     if (response.status === 401 || response.status === 429) {
       // A refusal of a PIN that has since been replaced says nothing about the new one.
@@ -78,7 +111,7 @@ const Api = (() => {
     /** @type {Record<string, string>} */
     const headers = { 'X-Pin': sentPin };
     if (device !== '') headers['X-Device'] = device;
-    const response = await fetch(path, { headers, signal, cache: 'no-store' });
+    const response = await reach(path, { headers, signal, cache: 'no-store' }, false);
     if (response.status === 401 || response.status === 429) {
       if (sentPin === pin) pinRefused(sentPin, response.status, '');
       throw new Failure('pin');
@@ -123,6 +156,11 @@ const Api = (() => {
     return error instanceof Failure && error.message === 'pin';
   }
 
+  /** True for a request that never got an answer from the PC. @param {unknown} error */
+  function isUnreachable(error) {
+    return error instanceof Failure && error.unreachable;
+  }
+
   /** @param {unknown} error */
   function messageOf(error) {
     return error instanceof Error && error.message ? error.message : String(error);
@@ -135,7 +173,12 @@ const Api = (() => {
     stream,
     withDeadline,
     isPinFailure,
+    isUnreachable,
     messageOf,
+    /** Tells of each request that got no answer at all, as it fails. */
+    onLostContact: lostContact.listen,
+    /** Tells of each change this phone asks of the PC, as it is sent. */
+    onSending: sending.listen,
     pin: () => pin,
     /** @param {string} value */
     setPin(value) { pin = value; },

@@ -289,6 +289,8 @@ const ChampSelect = (() => {
       const button = make('button', 'tile');
       button.type = 'button';
       const face = make('span', 'tile-face');
+      // The tile is named by the champion's name alone, not the letter standing in for the picture.
+      face.setAttribute('aria-hidden', 'true');
       face.append(document.createTextNode(Array.from(champion.name)[0] ?? '?'));
       const url = championImage(champion.id);
       if (url) {
@@ -336,6 +338,7 @@ const ChampSelect = (() => {
 
   /** @param {number} id */
   async function tapTile(id) {
+    const before = draft.selected;
     draft.selected = id;
     paintGrid();
     paintLockButton();
@@ -347,12 +350,27 @@ const ChampSelect = (() => {
       await Api.request('/api/champion', { championId: id, lock: false });
     } catch (error) {
       Notice.failure(error);
+      if (Api.isUnreachable(error)) undoTap(id, before);
     }
     Feed.poll();
   }
 
+  /** A hover that never reached the client is no choice: the one before it is. @param {number} id @param {number} before */
+  function undoTap(id, before) {
+    if (draft.selected !== id) return;
+    draft.selected = before;
+    paintGrid();
+    paintLockButton();
+  }
+
+  /** After contact with the PC is back, the client's own hover is the choice again. */
+  function followClient() {
+    draft.selected = 0;
+  }
+
   function wire() {
-    setBoardOpen(PhoneStorage.get('boardOpen') !== '0');
+    // Folded until the player opens it, so the champions show at first sight.
+    setBoardOpen(PhoneStorage.get('boardOpen') === '1');
     byId('boardToggle').addEventListener('click', () => {
       const open = byId('boardBody').hidden;
       setBoardOpen(open);
@@ -367,6 +385,7 @@ const ChampSelect = (() => {
 
   return {
     wire,
+    followClient,
     /** Tells `handler` of each summary this screen paints. */
     onSummary: summaryPainted.listen,
   };

@@ -10,6 +10,11 @@ const Feed = (() => {
   const STREAM_QUIET_MS = 5000;
   /** After a stream failed, polling carries on this long before the next try. */
   const STREAM_RETRY_MS = 3000;
+  /**
+   * A poll comes every 1.5 s and the stream's heartbeat every 2 s: this long
+   * without either means the PC is gone, even while a request still hangs.
+   */
+  const SILENCE_MS = 4000;
   const { text, object } = Read;
 
   /** @type {number | undefined} */
@@ -29,9 +34,47 @@ const Feed = (() => {
   const stateArrived = Signal.create();
   /** @type {Listeners<void>} */
   const unreachable = Signal.create();
+  /** @type {Listeners<void>} */
+  const reconnected = Signal.create();
+  /** False from the first sign that the PC is gone until its next state. */
+  let reachable = true;
+  /** When the state on screen arrived (ms since the epoch); 0 before the first. */
+  let stateAt = 0;
+  /** @type {number | undefined} */
+  let silenceTimer;
+
+  function loseContact() {
+    reachable = false;
+    window.clearTimeout(silenceTimer);
+    silenceTimer = undefined;
+    unreachable.tell();
+  }
+
+  // A tap whose request got no answer tells as soon as a poll would.
+  Api.onLostContact(() => { if (started) loseContact(); });
+  // The phone knows at once when it leaves the network; an open stream might only go quiet.
+  window.addEventListener('offline', () => {
+    if (!started) return;
+    loseContact();
+    current?.abort();
+  });
+  window.addEventListener('online', () => { if (started) poll(); });
+
+  /** Any sign of life from the PC restarts the wait for the next one. */
+  function heard() {
+    window.clearTimeout(silenceTimer);
+    silenceTimer = started ? window.setTimeout(loseContact, SILENCE_MS) : undefined;
+  }
 
   /** @param {Json} state */
   function receive(state) {
+    heard();
+    stateAt = Date.now();
+    if (!reachable) {
+      reachable = true;
+      // Before the repaint, so that the screens rebuild from this state alone.
+      reconnected.tell();
+    }
     Catalogue.takeSpells(state.spells);
     screen = state.connected === true ? text(state.phase) : 'Offline';
     if (screen !== 'ChampSelect') summary = null;
@@ -54,7 +97,7 @@ const Feed = (() => {
         receive(await Api.request('/api/state', undefined, signal));
       });
     } catch (error) {
-      if (!Api.isPinFailure(error)) unreachable.tell();
+      if (started && !Api.isPinFailure(error)) loseContact();
     } finally {
       polling = false;
     }
@@ -68,10 +111,11 @@ const Feed = (() => {
     // silence means the PC or the network is gone.
     let watchdog = window.setTimeout(() => controller.abort(), Api.GIVE_UP_MS);
     const alive = () => {
+      heard();
       window.clearTimeout(watchdog);
       watchdog = window.setTimeout(() => {
         controller.abort();
-        unreachable.tell();
+        loseContact();
       }, STREAM_QUIET_MS);
     };
     try {
@@ -110,6 +154,7 @@ const Feed = (() => {
     if (timer === undefined) timer = window.setInterval(() => { if (!streaming) poll(); }, POLL_MS);
     if (!started) {
       started = true;
+      heard();
       keepStreaming();
     }
   }
@@ -118,6 +163,7 @@ const Feed = (() => {
     window.clearInterval(timer);
     timer = undefined;
     started = false;
+    window.clearTimeout(silenceTimer);
     current?.abort();
   }
 
@@ -127,8 +173,14 @@ const Feed = (() => {
     /** Asks for the state now, as after a tap that changes it. */
     poll,
     screen: () => screen,
+    /** False while the PC cannot be reached; the screen then shows the last state. */
+    reachable: () => reachable,
+    /** When the state on screen arrived, in ms since the epoch; 0 before the first. */
+    stateAt: () => stateAt,
     summary: () => summary,
     onState: stateArrived.listen,
     onUnreachable: unreachable.listen,
+    /** Tells, just before the state that ends a loss of contact is painted, that contact is back. */
+    onReconnect: reconnected.listen,
   };
 })();

@@ -4,11 +4,16 @@
 'use strict';
 
 Screens.wire();
+Announce.wire();
+Frame.wire();
 AutoAccept.wire();
 UpdateBanner.wire();
 FeedbackLink.wire();
 SignIn.wire();
 ChampSelect.wire();
+ChampSearch.wire();
+Connection.wire();
+Offers.wire();
 Spells.wire();
 Runes.wire();
 Skins.wire();

@@ -45,11 +45,16 @@ const Screens = (() => {
     show(byId('champSection'), sections.champSection);
     show(byId('waitingCard'), !sections.closedCard && !sections.readySection && !sections.champSection);
     setText(byId('waitingTitle'), phaseLabel(screen));
-    setText(byId('waitingText'), screen === 'InProgress'
-      ? 'You are in a game. Controls come back at the next champion select.'
-      : 'Queue up on your PC. When a match is found, the Accept button appears here.');
+    setText(byId('waitingText'), waitingText(screen));
 
     if (screen === 'ReadyCheck') paintReadyCheck(object(state.readyCheck));
+  }
+
+  /** @param {string} screen */
+  function waitingText(screen) {
+    if (screen === 'InProgress') return 'You are in a game. Controls come back at the next champion select.';
+    if (screen === 'Matchmaking') return 'Looking for a match. When one is found, the Accept button appears here.';
+    return 'Queue up on your PC. When a match is found, the Accept button appears here.';
   }
 
   function paintUnreachable() {

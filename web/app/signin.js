@@ -7,6 +7,11 @@ const SignIn = (() => {
   const { byId, setText, show } = Dom;
   /** The PIN taken from the "#pin=" link on this open, if any. */
   let linkPin = '';
+  /**
+   * The PIN this phone had stored when a link brought another: it stays
+   * stored until the link's PIN is taken, and comes back if it is refused.
+   */
+  let storedPin = '';
 
   /** @param {string} message */
   function showPinScreen(message) {
@@ -14,6 +19,10 @@ const SignIn = (() => {
     show(byId('appScreen'), false);
     show(byId('pinScreen'), true);
     setText(byId('pinError'), message);
+    const input = /** @type {HTMLInputElement} */ (byId('pinInput'));
+    // Wrong digits left in the box would only be sent again.
+    if (message !== '') input.value = '';
+    input.focus();
   }
 
   function start() {
@@ -28,6 +37,14 @@ const SignIn = (() => {
     if (status === 401 && pin !== '' && pin === linkPin) {
       // The link (or a home-screen shortcut made from it) holds an old PIN: never take it again.
       PhoneStorage.set('pinRefused', pin);
+      linkPin = '';
+      if (storedPin !== '' && storedPin !== pin) {
+        // The PIN stored before the link may well still work.
+        Api.setPin(storedPin);
+        storedPin = '';
+        start();
+        return;
+      }
     }
     showPinScreen(status === 401 ? 'Wrong PIN' : error || 'Too many wrong PINs. Wait a few minutes.');
   }
@@ -51,8 +68,17 @@ const SignIn = (() => {
     }
     if (!sendable(pin) || pin === PhoneStorage.get('pinRefused')) return;
     linkPin = pin;
+    storedPin = Api.pin();
     Api.setPin(pin);
-    PhoneStorage.set('benchpin', pin);
+    // Stored once the PC takes it: a refused link never replaces a PIN that works.
+    if (storedPin === '') PhoneStorage.set('benchpin', pin);
+  }
+
+  /** The first state proves the PIN: a link's PIN is kept from then on. */
+  function confirm() {
+    if (linkPin === '' || Api.pin() !== linkPin) return;
+    PhoneStorage.set('benchpin', linkPin);
+    storedPin = '';
   }
 
   /** @param {SubmitEvent} event */
@@ -80,6 +106,7 @@ const SignIn = (() => {
 
   function wire() {
     Api.onPinRefused(refuse);
+    Feed.onState(confirm);
     byId('pinForm').addEventListener('submit', submit);
     byId('pinLetters').addEventListener('click', offerLetters);
   }

@@ -29,6 +29,10 @@ const test = base.test.extend(
       await sim.stop();
     }, { scope: 'worker', timeout: 60000 }],
     phone: async ({ page, context, servers, manifestVersion, realCatalogue, push }, use) => {
+      // A test that stopped Pickwire and failed before starting it again leaves it to the next.
+      if (servers.pickwire.child.exitCode !== null || servers.pickwire.child.signalCode !== null) {
+        await servers.pickwire.resume();
+      }
       await servers.sim.control('POST', '/sim/reset');
       if (manifestVersion) await servers.sim.control('POST', '/sim/manifest', { version: manifestVersion });
       await servers.pickwire.api('/api/auto', { enabled: false });

@@ -127,13 +127,14 @@ class Sim {
 class Pickwire {
   /**
    * @param {import('node:child_process').ChildProcess} child
-   * @param {string} dataDir @param {number} port @param {string} pin
+   * @param {string} dataDir @param {number} port @param {string} pin @param {NodeJS.ProcessEnv} env
    */
-  constructor(child, dataDir, port, pin) {
+  constructor(child, dataDir, port, pin, env) {
     this.child = child;
     this.dataDir = dataDir;
     this.port = port;
     this.pin = pin;
+    this.env = env;
   }
 
   /**
@@ -166,9 +167,24 @@ class Pickwire {
       no_proxy: '127.0.0.1,localhost',
       NO_PROXY: '127.0.0.1,localhost',
     };
+    return new Pickwire(await Pickwire.spawn(env), dataDir, port, pin, env);
+  }
+
+  /** @param {NodeJS.ProcessEnv} env */
+  static async spawn(env) {
     const child = spawn(path.join(buildDir, 'pickwire'), [], { env, stdio: ['ignore', 'pipe', 'inherit'] });
     await waitForOutput(child, /Your PIN: {2}[^\n]+\n/, 15000);
-    return new Pickwire(child, dataDir, port, pin);
+    return child;
+  }
+
+  /** Ends the program and leaves it ended, its data kept for `resume`. */
+  async halt() {
+    await stopChild(this.child);
+  }
+
+  /** Starts the program again after `halt`, on the same port and data, as a player restarting it would. */
+  async resume() {
+    this.child = await Pickwire.spawn(this.env);
   }
 
   /** The app's address on a loopback host of the caller's choice. @param {string} [host] */

@@ -1,0 +1,188 @@
+// @ts-check
+// The phone when Pickwire cannot be reached: stopped and started again, frozen,
+// or the phone's own network cut. Said plainly within 5 s, the countdown
+// stopped, taps refused with a sentence, and on return the screen rebuilt from
+// the client's truth, with a lost arming or auto-accept offered back.
+const { test, expect } = require('./support/fixtures');
+
+/** @typedef {import('./support/fixtures').Phone} Phone */
+
+const REFUSED = 'Cannot reach your PC, so nothing was sent. Try again once it is back.';
+const UNREACHABLE = 'Cannot reach your PC. Check that Pickwire is running and this phone is on the same Wi-Fi.';
+
+/** @param {Phone} phone */
+const band = (phone) => phone.page.locator('#offlineBand');
+
+/** The player's pick still to come, with Ahri armed for it from the phone. @param {Phone} phone */
+async function armAhri(phone) {
+  await phone.sim.phase('ChampSelect');
+  for (let step = 0; step < 3; step++) await phone.sim.control('POST', '/sim/advance');
+  await phone.signIn();
+  await expect(phone.page.locator('#actionBar')).toContainText('Coming up: your pick.');
+  await phone.tile('Ahri').tap();
+  await expect(phone.lockButton).toHaveText('Lock in Ahri when my turn starts');
+  await phone.lockButton.tap();
+  await expect(phone.lockButton).toHaveText('Locking Ahri when your turn starts. Tap to cancel');
+}
+
+/** The API requests that changed something, sent since `from`. @param {Phone} phone @param {number} from */
+const postsSince = (phone, from) => phone.apiRequests.slice(from).filter((request) => request.startsWith('POST'));
+
+for (const push of [false, true]) {
+  test.describe(push ? 'following the pushed state' : 'polling', () => {
+    test.use({ push });
+
+    test('Pickwire stopped mid-draft: said within 5 s, taps refused, the lost arming offered again after its restart',
+      async ({ phone, page }) => {
+        await armAhri(phone);
+        await expect(page.locator('#countdown')).not.toBeEmpty();
+        await expect(band(phone)).toBeHidden();
+
+        await phone.pickwire.halt();
+        await expect(band(phone)).toBeVisible({ timeout: 5000 });
+        await expect(band(phone)).toContainText('Cannot reach your PC.');
+        await expect(band(phone)).toContainText(/What you see is from .* \(\d+ s ago\)/);
+        await phone.expectPhase('Cannot reach your PC');
+        await expect(page.locator('#countdown')).toBeEmpty();
+
+        const sent = phone.apiRequests.length;
+        await phone.tile('Zed').tap();
+        await expect(phone.toast).toHaveText(REFUSED);
+        await expect(phone.toast).toHaveClass(/error/);
+        await expect(phone.tile('Zed')).not.toHaveClass(/selected/);
+        await phone.clearToast();
+        await phone.lockButton.tap();
+        await expect(phone.toast).toHaveText(REFUSED);
+        expect(postsSince(phone, sent)).toEqual([]);
+
+        await phone.pickwire.resume();
+        await expect(band(phone)).toBeHidden({ timeout: 10000 });
+        const offer = page.locator('#offerCard');
+        await expect(offer).toContainText('Your lock-in of Ahri is no longer armed on your PC, and your pick is still to come.');
+        await expect(phone.lockButton).toHaveText('Lock in Ahri when my turn starts');
+        await expect(page.locator('#countdown')).not.toBeEmpty();
+
+        await offer.getByRole('button', { name: 'Arm Ahri again' }).tap();
+        await expect(phone.lockButton).toHaveText('Locking Ahri when your turn starts. Tap to cancel');
+        await expect(offer).toBeHidden();
+        expect((await phone.pickwire.api('/api/state')).champSelect.armed.championId).toBe(phone.champion('Ahri').id);
+      });
+
+    test('auto-accept that a restart turned off is offered back; switched off here, it is not', async ({ phone, page }) => {
+      await phone.signIn();
+      await phone.expectPhase('Idle');
+      const autoSwitch = page.getByRole('switch', { name: /Auto-accept matches/ });
+      await page.locator('.auto-row').tap();
+      await expect.poll(async () => (await phone.pickwire.api('/api/state')).autoAccept).toBe(true);
+      await phone.nextState();
+
+      await phone.pickwire.halt();
+      await expect(band(phone)).toBeVisible({ timeout: 5000 });
+      await phone.pickwire.resume();
+      await expect(band(phone)).toBeHidden({ timeout: 10000 });
+      const offer = page.locator('#offerCard');
+      await expect(offer).toContainText('Auto-accept is off. Pickwire turns it off when it restarts.');
+      await expect(autoSwitch).not.toBeChecked();
+      await offer.getByRole('button', { name: 'Turn auto-accept on' }).tap();
+      await expect(autoSwitch).toBeChecked();
+      await expect(offer).toBeHidden();
+      expect((await phone.pickwire.api('/api/state')).autoAccept).toBe(true);
+
+      await page.locator('.auto-row').tap();
+      await expect.poll(async () => (await phone.pickwire.api('/api/state')).autoAccept).toBe(false);
+      await phone.nextState();
+      await phone.nextState();
+      await expect(offer).toBeHidden();
+    });
+
+    test('the phone\'s network cut: said within 5 s, a tap refused, and back the grid follows the client', async ({ phone, page, context }) => {
+      await phone.sim.phase('ChampSelect');
+      await phone.sim.control('POST', '/sim/advance');
+      await phone.signIn();
+      await phone.tile('Ahri').tap();
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Ahri.');
+
+      await context.setOffline(true);
+      await expect(band(phone)).toBeVisible({ timeout: 5000 });
+      await expect(page.locator('#countdown')).toBeEmpty();
+      const sent = phone.apiRequests.length;
+      await phone.tile('Zed').tap();
+      await expect(phone.toast).toHaveText(REFUSED);
+      await expect(phone.tile('Zed')).not.toHaveClass(/selected/);
+      expect(postsSince(phone, sent)).toEqual([]);
+
+      // Meanwhile the player hovers another champion on the PC.
+      await phone.pickwire.api('/api/champion', { championId: phone.champion('Darius').id, lock: false });
+      await context.setOffline(false);
+      await expect(band(phone)).toBeHidden({ timeout: 10000 });
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Darius.');
+      await expect(phone.lockButton).toHaveText('Lock in ban: Darius');
+      await expect(phone.tile('Darius')).toHaveClass(/hovered/);
+      await expect(page.locator('#championGrid .tile.selected')).toHaveCount(0);
+    });
+  });
+}
+
+test('a hover lost on its way is no choice: a sentence, not the browser\'s words, and the client\'s hover stays',
+  async ({ phone, page }) => {
+    await phone.sim.phase('ChampSelect');
+    await phone.sim.control('POST', '/sim/advance');
+    await phone.signIn();
+    await phone.tile('Ahri').tap();
+    await expect(phone.lockButton).toHaveText('Lock in ban: Ahri');
+    await phone.nextState();
+
+    await page.route('**/api/champion', (route) => route.abort('internetdisconnected'));
+    await phone.tile('Zed').tap();
+    await expect(phone.toast).toHaveText(UNREACHABLE);
+    await expect(phone.tile('Zed')).not.toHaveClass(/selected/);
+    await expect(phone.lockButton).toHaveText('Lock in ban: Ahri');
+  });
+
+test('Pickwire frozen, its requests hanging: said within 5 s', async ({ phone, page }) => {
+  await phone.sim.phase('Lobby');
+  await phone.signIn();
+  await phone.expectPhase('In lobby');
+  try {
+    phone.pickwire.freeze(true);
+    await expect(band(phone)).toBeVisible({ timeout: 5000 });
+    await expect(page.locator('#waitingTitle')).toHaveText('In lobby');
+  } finally {
+    phone.pickwire.freeze(false);
+  }
+  await expect(band(phone)).toBeHidden({ timeout: 12000 });
+});
+
+// Every request a tap makes, failing without an answer, reads as a sentence.
+const UNANSWERED_TAPS = [
+  {
+    name: 'accepting a match',
+    path: '**/api/accept',
+    async prepare(/** @type {Phone} */ phone) { await phone.sim.phase('ReadyCheck'); },
+    tap: (/** @type {Phone} */ phone) => phone.page.locator('#acceptButton').tap(),
+  },
+  {
+    name: 'the auto-accept switch',
+    path: '**/api/auto',
+    async prepare() {},
+    tap: (/** @type {Phone} */ phone) => phone.page.locator('.auto-row').tap(),
+  },
+  {
+    name: 'opening the alerts panel',
+    path: '**/api/notify',
+    async prepare() {},
+    tap: (/** @type {Phone} */ phone) => phone.page.getByRole('button', { name: 'Alerts' }).tap(),
+  },
+];
+
+for (const row of UNANSWERED_TAPS) {
+  test(`no answer to ${row.name}: the sentence, never the browser's own words`, async ({ phone, page }) => {
+    await row.prepare(phone);
+    await phone.signIn();
+    await phone.nextState();
+    await page.route(row.path, (route) => route.abort('connectionrefused'));
+    await row.tap(phone);
+    await expect(phone.toast).toHaveText(UNREACHABLE);
+    await expect(phone.toast).toHaveClass(/error/);
+  });
+}
