@@ -149,7 +149,7 @@ test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ 
   await expect(pill).toHaveClass(/warn/);
   await expect(bar).toHaveClass(/warn/);
   await expect(pill).toHaveCSS('animation-name', 'pulse');
-  await expect(pill).toHaveCSS('background-color', 'rgb(229, 83, 75)');
+  await expect(pill).toHaveCSS('background-color', 'rgb(192, 57, 43)');
 
   await runWithStates(20000);
   await expect(pill).toHaveText('0s');
