@@ -64,10 +64,9 @@ for (const [width, height] of [[390, 844], [360, 800]]) {
       const actionPath = '/lol-champ-select/v1/session/actions/' + (await state(phone)).champSelect.action.id;
       await phone.tile(next).tap();
       await expect(lock).toHaveText(`Lock in pick: ${next}`);
-      await phone.sim.control('POST', '/sim/override', { method: 'PATCH', path: actionPath, status: 500, body: {} });
-      await phone.sim.control('POST', '/sim/override', { path: actionPath + '/complete', status: 500, body: {} });
+      await phone.sim.control('POST', '/sim/override', { method: 'PATCH', path: actionPath, status: 400, body: {} });
       await lock.tap();
-      await expect(lock).toHaveText('Could not lock in. Try again.');
+      await expect(lock).toHaveText('League did not accept that champion for the pick.');
       await expect(lock).toHaveClass(/failed/);
       await expect(phone.toast).toHaveClass(/error/);
       // Then the button offers the lock-in again.
