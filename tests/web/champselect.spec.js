@@ -166,7 +166,8 @@ test('a tile tap with no pick or ban shows the error notice and keeps the select
   await phone.signIn();
   const me = (await state(phone)).champSelect.me.championId;
   const name = phone.servers.catalogue.champions.find((c) => c.id === me)?.name;
-  await expect(page.locator('#actionBar')).toHaveText(`Locked in: ${name}. Set spells and runes below.`);
+  // ARAM is in its final phase from the start.
+  await expect(page.locator('#actionBar')).toHaveText(`Final phase. Locked in: ${name}. Set spells and runes below.`);
   await expect(phone.lockButton).toBeHidden();
   const sent = phone.apiRequests.length;
   await phone.tile('Garen').tap();
@@ -183,11 +184,13 @@ test('the board: teams with positions, enemy picks, bans, and the note', async (
   support.assignedPosition = 'UTILITY';
   await phone.sim.control('POST', '/sim/session', session);
   const team = page.locator('#teamRows .seat');
+  // All ten ban at once: every seat is acting.
   await expect(team.locator('.seat-caption')).toHaveText([
-    'Teammate (Top)', 'Teammate (Jungle)', 'You (Mid)', 'Teammate (Bot)', 'Teammate (Support)']);
+    'Teammate (Top)', 'Teammate (Jungle)', 'You (Mid)', 'Teammate (Bot)', 'Teammate (Support)']
+    .map((caption) => caption + ' · banning now'));
   await expect(team.locator('.seat-name')).toHaveText(Array(5).fill('Not picked yet'));
   await expect(page.locator('#enemyRows .seat-caption')).toHaveText(
-    ['Enemy 1', 'Enemy 2', 'Enemy 3', 'Enemy 4', 'Enemy 5']);
+    ['Enemy 1', 'Enemy 2', 'Enemy 3', 'Enemy 4', 'Enemy 5'].map((caption) => caption + ' · banning now'));
   await expect(page.locator('#myBans')).toHaveText('None yet');
   await expect(page.locator('#theirBans')).toHaveText('None yet');
 

@@ -191,7 +191,9 @@ test('pages full with none that may be replaced: a notice and no dialog', async 
   await phone.signIn();
   await phone.openTab('Runes');
   await page.getByRole('tab', { name: 'Recommended' }).tap();
-  const answer = page.waitForResponse('**/api/runes/recommended');
+  // The write's answer, not the preview's.
+  const answer = page.waitForResponse((response) =>
+    response.url().endsWith('/api/runes/recommended') && response.request().method() === 'POST');
   await page.getByRole('button', { name: 'Apply recommended runes' }).tap();
   expect(await (await answer).json()).toMatchObject({ needsPage: true, pages: [] });
   await expect(phone.toast).toHaveText('Your rune pages are full. Delete one in the League client and try again.');
