@@ -56,7 +56,7 @@ async function main() {
     await page.locator('#championGrid .tile:not(.dim)').nth(1).tap();
     await page.locator('#lockButton', { hasText: 'when my turn starts' }).waitFor();
     await page.locator('#lockButton').tap();
-    await page.locator('#lockButton.armed.ban').waitFor();
+    await page.locator('#lockButton.armed.for-ban').waitFor();
     await page.locator('#championSearch').scrollIntoViewIfNeeded();
     await page.evaluate(() => window.scrollBy(0, -70));
     await shoot('ban-armed');

@@ -33,6 +33,13 @@ for (const [width, height] of [[390, 844], [360, 800]]) {
       await expect(lock).toHaveText(`Banning ${name} when your turn starts. Tap to cancel`);
       await expect(lock).toHaveClass(/armed/);
       await expect(lock).toHaveCSS('border-top-color', RED);
+      // The ban's colour changes nothing else: a full-width button, a tile the size of the others.
+      const button = await lock.boundingBox();
+      expect(button?.width).toBeGreaterThan(width * 0.8);
+      const tiles = await page.locator('#championGrid .tile:visible').evaluateAll((all) =>
+        all.map((tile) => Math.round(tile.getBoundingClientRect().width)));
+      expect(new Set(tiles).size).toBe(1);
+      await expect(phone.tile(name).locator('.tile-face')).toHaveCSS('opacity', '1');
 
       await phone.sim.control('POST', '/sim/advance'); // the ban turn starts: Pickwire bans
       await expect(phone.toast).toHaveText('Banned for you.');

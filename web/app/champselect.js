@@ -135,7 +135,7 @@ const ChampSelect = (() => {
     if (key === draft.actionBarKey) return;
     draft.actionBarKey = key;
     const bar = byId('actionBar');
-    setClass(bar, 'ban', currentAction()?.type === 'ban');
+    setClass(bar, 'for-ban', currentAction()?.type === 'ban');
     bar.replaceChildren(...parts.map(([bold, words]) =>
       bold ? make('strong', '', words) : document.createTextNode(words)));
   }
@@ -178,7 +178,7 @@ const ChampSelect = (() => {
     setText(button, label);
     button.disabled = !action || !candidate || draft.lockBusy;
     setClass(button, 'armed', action !== null && armed !== 0 && beforeTurn && !draft.lockBusy && !result);
-    setClass(button, 'ban', action?.type === 'ban');
+    setClass(button, 'for-ban', action?.type === 'ban');
     setClass(button, 'busy', draft.lockBusy);
     setClass(button, 'failed', !draft.lockBusy && result?.failed === true);
     setAttr(button, 'aria-busy', draft.lockBusy ? 'true' : null);
@@ -400,7 +400,7 @@ const ChampSelect = (() => {
       // Banned and unavailable champions can still be tapped; the client has the last word.
       setAttr(tile.button, 'aria-disabled', dim ? 'true' : null);
       setClass(tile.button, 'selected', selected);
-      setClass(tile.button, 'ban', selected && ban);
+      setClass(tile.button, 'for-ban', selected && ban);
       setAttr(tile.button, 'aria-pressed', selected ? 'true' : 'false');
     }
   }
