@@ -122,6 +122,7 @@ async function main() {
 
     await page.locator('#segmentRecommended').tap();
     await page.locator('#recommendedPreview .rune-preview-head').waitFor();
+    await scrollUp('#recommendedRunes');
     await shoot('runes-recommended');
 
     // The custom editor: first half built by hand, then every row chosen.
