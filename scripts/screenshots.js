@@ -40,9 +40,27 @@ async function main() {
     await shoot('league-closed');
     await sim.reopenClient();
 
+    // The ready check with its clock, then accepted by everyone.
     await sim.phase('ReadyCheck');
+    await sim.control('POST', '/sim/ready-check', { timer: 3.0 });
     await page.locator('#acceptButton', { hasText: 'ACCEPT MATCH' }).waitFor();
+    await page.locator('#readyTimer', { hasText: 'Found' }).waitFor();
     await shoot('ready-check');
+    await page.locator('#acceptButton').tap();
+    await page.locator('#acceptNote', { hasText: 'Everyone accepted' }).waitFor();
+    await shoot('ready-check-accepted');
+
+    // Planning: the player's ban comes up and is armed.
+    await sim.phase('ChampSelect');
+    await page.locator('#actionBar', { hasText: 'Coming up: your ban.' }).waitFor();
+    await page.locator('#championGrid .tile:not(.dim)').nth(1).tap();
+    await page.locator('#lockButton', { hasText: 'when my turn starts' }).waitFor();
+    await page.locator('#lockButton').tap();
+    await page.locator('#lockButton.armed.for-ban').waitFor();
+    await page.locator('#championSearch').scrollIntoViewIfNeeded();
+    await page.evaluate(() => window.scrollBy(0, -70));
+    await shoot('ban-armed');
+    await pickwire.api('/api/champion/disarm', {});
 
     // A draft under way: bans done, the first picks locked, the player's turn with a champion hovered.
     await sim.phase('ChampSelect');
@@ -92,9 +110,10 @@ async function main() {
     await shoot('spells');
 
     await openTab('Skins');
-    await page.locator('#skinList .row-button').nth(1).tap();
-    await page.locator('#skinList .row-button.chosen').nth(0).waitFor();
-    await page.locator('#skinList .row-button').nth(1).and(page.locator('.chosen')).waitFor();
+    await page.locator('#skinList .skin-tile').nth(1).tap();
+    await page.locator('#skinList .skin-tile').nth(1).and(page.locator('.chosen')).waitFor();
+    await page.waitForFunction(() => [...document.querySelectorAll('#skinList img')]
+      .every((image) => /** @type {HTMLImageElement} */ (image).complete));
     await shoot('skins');
 
     await openTab('Runes');
@@ -102,6 +121,8 @@ async function main() {
     await shoot('runes-saved');
 
     await page.locator('#segmentRecommended').tap();
+    await page.locator('#recommendedPreview .rune-preview-head').waitFor();
+    await scrollUp('#recommendedRunes');
     await shoot('runes-recommended');
 
     // The custom editor: first half built by hand, then every row chosen.

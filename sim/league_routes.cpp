@@ -64,6 +64,8 @@ SimResponse matchmaking(SimCore& core, const SimRequest& request) {
     if (!game.readyCheck.answer(accept ? "Accepted" : "Declined", now)) {
       return refusal(400, "The ready check is no longer open.");
     }
+    // A player who declines leaves the queue: the client goes back to the lobby.
+    if (!accept) game.setPhase("Lobby", core.times);
     return SimResponse::noContent();
   }
   return refusal(404, "Resource not found: " + request.path);

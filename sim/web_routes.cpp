@@ -4,6 +4,7 @@
 #include <random>
 
 #include "sim_core.h"
+#include "skin_tiles.h"
 #include "static_data.h"
 
 namespace sim {
@@ -82,6 +83,7 @@ SimResponse webAnswer(SimCore& core, const SimRequest& request) {
     if (auto version = cdnVersionOf(path, "runesReforged.json"); !version.empty()) {
       return knownVersion(version) ? SimResponse::json(200, cdnRunes()) : notFound();
     }
+    if (auto tile = skinTile(path)) return SimResponse::text(200, *tile, "image/jpeg");
     if (path.rfind("/cdn/", 0) == 0 && path.ends_with(".png"))
       return SimResponse::text(200, placeholderPng(), "image/png");
     return notFound();

@@ -43,6 +43,9 @@ Routes apiRoutes(App& app) {
     return apiRuneStyles(app.runeCatalogue, app.league(), app.web(), app.config.ddragonURL);
   };
   routes.get["/api/runes/current"] = [&app](const Fields&) { return apiRuneCurrent(app.league()); };
+  routes.get["/api/runes/recommended"] = [&app](const Fields&) {
+    return apiRuneRecommendedPreview(app.league(), runeDataOf(app));
+  };
 
   routes.post["/api/auto"] = [&app](const Fields& f) {
     return apiAuto(app.autoAcceptOn, optionalFlag(f, "enabled"));
@@ -51,6 +54,7 @@ Routes apiRoutes(App& app) {
     return apiSkin(app.league(), requiredNumber(f, "skinId"));
   };
   routes.post["/api/accept"] = [&app](const Fields&) { return apiAccept(app.league()); };
+  routes.post["/api/decline"] = [&app](const Fields&) { return apiDecline(app.league()); };
   routes.post["/api/notify"] = [&app](const Fields& f) { return apiNotifySet(app.ntfy(), f); };
   routes.post["/api/spells"] = [&app](const Fields& f) {
     auto spell1 = requiredNumber(f, "spell1Id");

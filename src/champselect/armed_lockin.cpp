@@ -18,7 +18,10 @@ Answer apiArm(league::Api& league, ArmedRecord& armed, std::int64_t championId) 
 
   championOnTurn(league, turn, championId, false);
   armed.arm(toInt(turn.action, "id"), championId);
-  return {{"armed", true}, {"message", "Will lock in when your turn starts."}, {"ok", true}};
+  const bool ban = text(turn.action, "type") == "ban";
+  return {{"armed", true},
+          {"message", ban ? "Will ban when your turn starts." : "Will lock in when your turn starts."},
+          {"ok", true}};
 }
 
 Answer apiDisarm(ArmedRecord& armed) {
@@ -52,7 +55,9 @@ void armPass(league::Api& league, ArmedRecord& armed) {
     outcome = LockIn::refused;  // the client went away between the read and the lock
   }
   if (outcome == LockIn::notRunning) return;  // the armed action is still to come
-  armed.noteAttempt(armedCopy.generation, outcome == LockIn::locked ? lockedForYou : couldNotLockIn);
+  const bool ban = text(turn->action, "type") == "ban";
+  const bool locked = outcome == LockIn::locked;
+  armed.noteAttempt(armedCopy.generation, ban ? (locked ? bannedForYou : couldNotBan) : (locked ? lockedForYou : couldNotLockIn));
 }
 
 }  // namespace champselect

@@ -22,6 +22,12 @@ Answer apiAccept(league::Api& league) {
   return {{"ok", true}};
 }
 
+Answer apiDecline(league::Api& league) {
+  auto reply = league.lcu("POST", paths::readyCheckDecline);
+  if (reply.status >= 300) throw ApiError("There is no match waiting to be declined.");
+  return {{"ok", true}};
+}
+
 void autoAcceptPass(league::Api& league, const std::atomic<bool>& autoAcceptOn) {
   if (!autoAcceptOn.load()) return;
   auto reading = league::readReadyCheck(league);

@@ -15,6 +15,9 @@ Answer apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled);
 // POST "/api/accept": accepts the open ready check; 400 when none waits.
 Answer apiAccept(league::Api& league);
 
+// POST "/api/decline": declines the open ready check; 400 when none waits.
+Answer apiDecline(league::Api& league);
+
 // One pass of the auto-accept loop: while the switch is on, accepts a ready
 // check that is in progress and that the player has not answered. Throws
 // what the client link throws.

@@ -79,9 +79,14 @@ json summarizeSession(const json& session, league::Api& league, const ArmedRecor
     if (auto id = toInt(member, "championId"); id > 0) champion = id;
   }
   std::vector<std::int64_t> myBans, theirBans;
+  // The seats whose pick or ban runs now, so the board can show whose turn it is.
+  json acting = json::array();
   for (const auto& group : groups) {
     for (const auto& action : asList(group)) {
       auto type = text(action, "type");
+      if ((type == "pick" || type == "ban") && !flag(action, "completed") && league::isRunning(action, session)) {
+        acting.push_back({{"cellId", toInt(action, "actorCellId")}, {"type", type}});
+      }
       if (type == "pick" && !sides.isAlly(action)) {
         auto& champion = enemyChampion.try_emplace(toInt(action, "actorCellId"), 0).first->second;
         if (auto id = toInt(action, "championId"); flag(action, "completed") && id > 0) champion = id;
@@ -101,6 +106,7 @@ json summarizeSession(const json& session, league::Api& league, const ArmedRecor
 
   const auto timer = league::timerOf(session);
   json summary = json::object();
+  summary["acting"] = std::move(acting);
   summary["me"] = std::move(me);
   summary["team"] = std::move(team);
   summary["armed"] = armed.armedView(actionRecord);

@@ -8,6 +8,7 @@ inline constexpr const char* gameflowPhase = "/lol-gameflow/v1/gameflow-phase";
 inline constexpr const char* gameflowSession = "/lol-gameflow/v1/session";
 inline constexpr const char* readyCheck = "/lol-matchmaking/v1/ready-check";
 inline constexpr const char* readyCheckAccept = "/lol-matchmaking/v1/ready-check/accept";
+inline constexpr const char* readyCheckDecline = "/lol-matchmaking/v1/ready-check/decline";
 inline constexpr const char* session = "/lol-champ-select/v1/session";
 inline constexpr const char* pickable = "/lol-champ-select/v1/pickable-champion-ids";
 inline constexpr const char* bannable = "/lol-champ-select/v1/bannable-champion-ids";

@@ -23,7 +23,14 @@ json runePageViews(const json& pages) {
   for (const auto& page : asList(pages)) {
     if (!page.is_object() || member(page, "id").is_null() || isFixedPage(page)) continue;
     bool current = flag(page, "current") || flag(page, "isActive");
-    views.push_back({{"id", page["id"]}, {"name", member(page, "name")}, {"current", current}});
+    // The trees and keystone let the phone tell the pages apart at a glance; 0 when the client leaves them out.
+    const auto& perks = listAt(page, "selectedPerkIds");
+    views.push_back({{"id", page["id"]},
+                     {"name", member(page, "name")},
+                     {"current", current},
+                     {"primary", toInt(page, "primaryStyleId")},
+                     {"sub", toInt(page, "subStyleId")},
+                     {"keystone", perks.empty() ? 0 : toInt(perks[0])}});
   }
   return views;
 }

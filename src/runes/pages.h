@@ -12,8 +12,9 @@ namespace runes {
 // A page the player can neither delete nor edit (the client's presets).
 bool isFixedPage(const nlohmann::json& page);
 
-// The client's page list as {"id", "name", "current"} views, fixed pages and
-// pages without an id left out; an empty list for anything but a list.
+// The client's page list as {"id", "name", "current", "primary", "sub",
+// "keystone"} views, fixed pages and pages without an id left out; an empty
+// list for anything but a list.
 nlohmann::json runePageViews(const nlohmann::json& pages);
 
 // GET "/api/runes": {"pages": [views]}.

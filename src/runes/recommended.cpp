@@ -139,14 +139,23 @@ std::optional<std::vector<std::int64_t>> findShards(league::Api& league, const R
 
 }  // namespace
 
-Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, std::int64_t replaceId) {
+// Ban champions are not played: during a ban the player's own champion is
+// only their pick intent.
+const char* const runesFollowThePick =
+    "Runes follow your pick, not your ban. Hover the champion you want to play, then try again.";
+
+RecommendedPage findRecommended(league::Api& league, const RuneDataSource& runeData) {
   auto session = league::readSession(league);
   if (!session) throw ApiError("You are not in champion select.");
   const json* seat = league::mySeat(*session);
   const json& player = seat ? asObject(*seat) : asObject(nullptr);
   std::int64_t championId = toInt(player, "championId");
   if (championId == 0) championId = toInt(player, "championPickIntent");
-  if (championId == 0) throw ApiError("Hover or lock a champion first.");
+  if (championId == 0) {
+    auto action = league::myAction(*session);
+    if (action && text(*action, "type") == "ban") throw ApiError(runesFollowThePick);
+    throw ApiError("Hover or lock a champion first.");
+  }
 
   // Looked for at the first six-rune page only, and kept for the others.
   std::optional<std::optional<std::vector<std::int64_t>>> shards;
@@ -179,9 +188,19 @@ Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, s
     throw ApiError("League has no recommended runes for this champion right now (League answered " +
                    std::to_string(lastStatus) + "). Use Custom or a saved page instead.");
   }
+  page.championId = championId;
+  return page;
+}
 
+Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, std::int64_t replaceId) {
+  auto page = findRecommended(league, runeData);
   writeRunePage(league, page.primary, page.sub, page.perks, replaceId);
   return {{"message", "Applied League's recommended runes."}, {"ok", true}};
+}
+
+Answer apiRuneRecommendedPreview(league::Api& league, const RuneDataSource& runeData) {
+  auto page = findRecommended(league, runeData);
+  return {{"championId", page.championId}, {"perks", page.perks}, {"primary", page.primary}, {"sub", page.sub}};
 }
 
 }  // namespace runes

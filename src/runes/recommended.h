@@ -32,6 +32,7 @@ struct RecommendedPage {
   std::int64_t sub = 0;
   std::vector<std::int64_t> perks;
   bool found = false;
+  std::int64_t championId = 0;  // the champion it was found for
 };
 
 // The number of ids of a page the client takes: six runes and three stat shards.
@@ -52,7 +53,15 @@ std::int64_t idOf(const nlohmann::json& value);
 // The object's keys in byte order, the first 14, joined with ", ".
 std::string keyList(const nlohmann::json& object);
 
+// The client's recommended page for the player's champion (locked, else
+// hovered or intended) and position, shards completed; throws the message
+// that says why there is none.
+RecommendedPage findRecommended(league::Api& league, const RuneDataSource& runeData);
+
 // POST "/api/runes/recommended": {"ok": true, "message": "Applied League's recommended runes."}.
 Answer apiRuneRecommended(league::Api& league, const RuneDataSource& runeData, std::int64_t replaceId);
+// GET "/api/runes/recommended": the page that POST would write, written
+// nowhere: {"championId", "primary", "sub", "perks"}.
+Answer apiRuneRecommendedPreview(league::Api& league, const RuneDataSource& runeData);
 
 }  // namespace runes

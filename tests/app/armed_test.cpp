@@ -26,7 +26,7 @@ class ArmedOverHttp : public MatchFlow {
 };
 
 TEST_F(ArmedOverHttp, LocksInWhenTheTurnStartsAndLeavesANote) {
-  EXPECT_EQ(arm().json(), json({{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}}));
+  EXPECT_EQ(arm().json(), json({{"ok", true}, {"armed", true}, {"message", "Will ban when your turn starts."}}));
   EXPECT_EQ(writesTo(banPath), (std::vector<std::string>{"PATCH " + json{{"championId", champion}}.dump()}));
   EXPECT_EQ(armedView(), json({{"championId", champion}}));
 
@@ -38,12 +38,12 @@ TEST_F(ArmedOverHttp, LocksInWhenTheTurnStartsAndLeavesANote) {
   ASSERT_TRUE(waitFor([&] { return locked(); }, 3s));
   json view = armedView();
   EXPECT_FALSE(view.contains("championId")) << view;
-  EXPECT_EQ(view["note"]["text"], "Locked in for you.");
+  EXPECT_EQ(view["note"]["text"], "Banned for you.");
   EXPECT_TRUE(view["note"]["seq"].is_number_integer());
   EXPECT_EQ(sim->session()["actions"][0][2]["championId"], champion);
 
   clockShift = clockShift.load() + 11s;
-  EXPECT_EQ(armedView()["note"]["text"], "Locked in for you.");
+  EXPECT_EQ(armedView()["note"]["text"], "Banned for you.");
   clockShift = clockShift.load() + 1500ms;
   EXPECT_TRUE(armedView().is_null());
 }

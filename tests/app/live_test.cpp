@@ -98,7 +98,7 @@ TEST_F(LiveReactions, TheArmedLockInGoesOutAsTheTurnStarts) {
   ASSERT_EQ(post("/api/champion/arm", {{"championId", 157}}).json().value("armed", false), true);
   sim->control("POST", "/sim/advance");  // planning ends: the ban turn starts
   EXPECT_TRUE(waitUntil([&] { return wrote(league::paths::action(2), completes); }, 5s));
-  EXPECT_EQ(state()["champSelect"]["armed"]["note"]["text"], "Locked in for you.");
+  EXPECT_EQ(state()["champSelect"]["armed"]["note"]["text"], "Banned for you.");
 }
 
 TEST_F(LiveReactions, TheStateComesFromMemoryWithoutCallingTheClient) {

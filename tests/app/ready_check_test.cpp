@@ -35,4 +35,17 @@ TEST_F(MatchFlow, AcceptByHand) {
   EXPECT_EQ(writesTo(acceptPath), (std::vector<std::string>{"POST", "POST"}));
 }
 
+TEST_F(MatchFlow, DeclineByHandLeavesTheQueue) {
+  auto reply = post("/api/decline", json::object());
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.json(), json({{"error", "There is no match waiting to be declined."}}));
+  setPhase("ReadyCheck");
+  EXPECT_EQ(post("/api/decline", json::object()).json(), json({{"ok", true}}));
+  EXPECT_EQ(writesTo("/lol-matchmaking/v1/ready-check/decline"), (std::vector<std::string>{"POST", "POST"}));
+  EXPECT_TRUE(writesTo(acceptPath).empty());
+  auto after = state();
+  EXPECT_EQ(after["phase"], "Lobby");
+  EXPECT_FALSE(after.contains("readyCheck"));
+}
+
 }  // namespace

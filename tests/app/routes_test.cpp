@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"AutoOffUnlessTrue", "POST", "/api/auto", R"({"enabled":"yes"})", 200,
                   R"({"ok":true,"autoAccept":false})"},
         RouteCase{"AcceptNeedsTheClient", "POST", "/api/accept", "", 503, offline},
+        RouteCase{"DeclineNeedsTheClient", "POST", "/api/decline", "", 503, offline},
         RouteCase{"SkinNeedsItsId", "POST", "/api/skin", "{}", 400, R"({"error":"Missing skinId"})"},
         RouteCase{"SkinNeedsTheClient", "POST", "/api/skin", R"({"skinId":64001})", 503, offline},
         RouteCase{"SkinsNeedTheClient", "GET", "/api/skins", "", 503, offline},
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"primary":8100,"sub":8200,"perks":[8112,"8126"]})", 400, R"({"error":"Bad rune list."})"},
         RouteCase{"CustomRunesNeedTheCatalogue", "POST", "/api/runes/custom", R"({"primary":8100,"sub":8200})", 503,
                   offline},
-        RouteCase{"RecommendedRunesNeedTheClient", "POST", "/api/runes/recommended", "[1]", 503, offline}),
+        RouteCase{"RecommendedRunesNeedTheClient", "POST", "/api/runes/recommended", "[1]", 503, offline},
+        RouteCase{"RecommendedPreviewNeedsTheClient", "GET", "/api/runes/recommended", "", 503, offline}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RoutesWithoutClient, CatalogueWithNoSourceIsEmpty) {

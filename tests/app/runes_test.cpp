@@ -97,7 +97,7 @@ TEST_F(RunePages, ListSelectAndReadTheActivePage) {
   ASSERT_EQ(pages.size(), 2u) << "the two presets are left out: " << pages;
   EXPECT_EQ(pages[0]["current"], true);
   EXPECT_EQ(pages[1]["current"], false);
-  EXPECT_EQ(pages[1].size(), 3u);
+  EXPECT_EQ(pages[1].size(), 6u);
 
   std::int64_t second = pages[1]["id"];
   auto selected = post("/api/runes/select", {{"pageId", second + 0.7}});
@@ -164,6 +164,12 @@ TEST_F(RunePages, ARefusedCreateAfterTheOwnPageWasRemoved) {
   EXPECT_FALSE(clientPage(11).is_null());
 }
 
+// The view of a page made by `page`: its trees and keystone come along, so
+// the player can tell which page they give up.
+json view(std::int64_t id, const std::string& name) {
+  return {{"id", id}, {"name", name}, {"current", false}, {"primary", 8100}, {"sub", 8300}, {"keystone", 8112}};
+}
+
 TEST_F(RunePages, FullPagesAskWhichToUseThenTakeThePlayersChoice) {
   setPages({page(11, "Mid"), page(101, "Preset", false, false), page(12, "Top"), page(13, "Bot"), page(14, "Jungle")});
   auto reply = custom();
@@ -171,10 +177,7 @@ TEST_F(RunePages, FullPagesAskWhichToUseThenTakeThePlayersChoice) {
   EXPECT_EQ(reply.json(), json({{"error", full},
                                 {"needsPage", true},
                                 {"pages",
-                                 {{{"id", 11}, {"name", "Mid"}, {"current", false}},
-                                  {{"id", 12}, {"name", "Top"}, {"current", false}},
-                                  {{"id", 13}, {"name", "Bot"}, {"current", false}},
-                                  {{"id", 14}, {"name", "Jungle"}, {"current", false}}}}}));
+                                 {view(11, "Mid"), view(12, "Top"), view(13, "Bot"), view(14, "Jungle")}}}));
 
   expectRefused(custom(101), 400, gonePage);
   expectApplied(custom(13));
@@ -339,8 +342,10 @@ TEST_F(Recommended, SaysWhyWhenThereIsNothingToApply) {
 
   sim->post("/sim/phase", {{"phase", "Lobby"}});
   expectRefused(apply(), 400, "You are not in champion select.");
+  // A fresh draft opens with the player's ban: its champion is not the one they play.
   sim->post("/sim/phase", {{"phase", "ChampSelect"}});
-  expectRefused(apply(), 400, "Hover or lock a champion first.");
+  expectRefused(apply(), 400,
+                "Runes follow your pick, not your ban. Hover the champion you want to play, then try again.");
 }
 
 // The client refuses a page that is not complete, with pages to spare.

@@ -49,11 +49,19 @@ TEST_F(Arming, BeforeTheTurnHoversAndArms) {
     league.forgetCalls();
     league.reply(sessionCall, 200, session(std::string(timerPhase) == "PLANNING", timerPhase));
     EXPECT_EQ(nlohmann::json(apiArm(league, armed, 99)),
-              json({{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}}))
+              json({{"ok", true}, {"armed", true}, {"message", "Will ban when your turn starts."}}))
         << timerPhase;
     EXPECT_EQ(writeKeys(league), std::vector<std::string>{patch7 + R"( {"championId":99})"}) << timerPhase;
     EXPECT_EQ(armed.armedView(action7), json({{"championId", 99}})) << timerPhase;
   }
+}
+
+TEST_F(Arming, APickComingUpSaysLockIn) {
+  league.reply(sessionCall, 200, session(false, "BAN_PICK", true));  // ban 7 done, pick 8 to come
+  league.reply("PATCH " + paths::action(8), 204);
+  EXPECT_EQ(nlohmann::json(apiArm(league, armed, 55)),
+            json({{"ok", true}, {"armed", true}, {"message", "Will lock in when your turn starts."}}));
+  EXPECT_EQ(armed.armedView(action8), json({{"championId", 55}}));
 }
 
 TEST_F(Arming, DuringTheTurnLocksAtOnce) {
@@ -165,7 +173,24 @@ TEST_F(ArmPass, LocksInWhenTheTurnStartsWithOneReadAndNoHover) {
   EXPECT_EQ(league.callKeys(), (std::vector<std::string>{sessionCall, patch7}));
   EXPECT_EQ(writeKeys(league), std::vector<std::string>{patch7 + R"( {"championId":99,"completed":true})"});
   EXPECT_FALSE(armed.copy().active);
-  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Locked in for you."}}));
+  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Banned for you."}}));
+}
+
+TEST_F(ArmPass, APickSaysLockedIn) {
+  // Ban 7 done; pick 8 of the player starts.
+  json pickTurn = session(false, "BAN_PICK", true);
+  pickTurn["actions"][1][0]["isInProgress"] = true;
+  league.reply(sessionCall, 200, pickTurn);
+  league.reply("PATCH " + paths::action(8), 204);
+  armed.arm(8, 55);
+  armPass(league, armed);
+  EXPECT_EQ(armed.armedView(action8), json({{"note", {{"seq", 1}, {"text", "Locked in for you."}}}}));
+
+  league.reply("PATCH " + paths::action(8), 400);
+  league.reply("POST " + paths::action(8) + "/complete", 400);
+  armed.arm(8, 55);
+  armPass(league, armed);
+  EXPECT_EQ(armed.armedView(action8)["note"]["text"], "Could not lock in automatically. Lock it in by hand.");
 }
 
 TEST_F(ArmPass, RefusedLockInLeavesTheHandNote) {
@@ -175,12 +200,12 @@ TEST_F(ArmPass, RefusedLockInLeavesTheHandNote) {
   armPass(league, armed);
   EXPECT_EQ(writeKeys(league), (std::vector<std::string>{patch7 + R"( {"championId":99,"completed":true})", complete7}));
   EXPECT_FALSE(armed.copy().active);
-  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
+  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not ban automatically. Ban it by hand."}}));
 
   armed.arm(7, 99);
   league.unreachable(patch7);  // the client went away between the read and the lock
   armPass(league, armed);
-  EXPECT_EQ(note(), json({{"seq", 2}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
+  EXPECT_EQ(note(), json({{"seq", 2}, {"text", "Could not ban automatically. Ban it by hand."}}));
 }
 
 // The player locks ban 7 by hand just as its turn starts: the lock of ban 7
@@ -194,7 +219,7 @@ TEST_F(ArmPass, LocksOnlyTheArmedActionAndSaysSoWhenRefused) {
   for (const auto& write : league.writes()) EXPECT_EQ(write.path.rfind(paths::action(7), 0), 0u) << write.key();
   EXPECT_EQ(league.callKeys(), (std::vector<std::string>{sessionCall, patch7, complete7}));
   EXPECT_FALSE(armed.copy().active);
-  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not lock in automatically. Lock it in by hand."}}));
+  EXPECT_EQ(note(), json({{"seq", 1}, {"text", "Could not ban automatically. Ban it by hand."}}));
 }
 
 TEST_F(ArmPass, ArmingMadeDuringThePassSurvivesItsClear) {
@@ -217,7 +242,7 @@ TEST_F(ArmPass, DisarmDuringTheLockInStillGetsTheNote) {
   };
   armPass(league, armed);
   EXPECT_FALSE(armed.copy().active);
-  EXPECT_EQ(note()["text"], "Locked in for you.");
+  EXPECT_EQ(note()["text"], "Banned for you.");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ using nlohmann::json;
 
 const std::string getCheck = std::string("GET ") + paths::readyCheck;
 const std::string postAccept = std::string("POST ") + paths::readyCheckAccept;
+const std::string postDecline = std::string("POST ") + paths::readyCheckDecline;
 
 struct PassCase {
   const char* name;
@@ -74,6 +75,18 @@ TEST(Accept, AnswersByTheClientsStatus) {
   EXPECT_EQ(refusal([&] { apiAccept(league); }), "400 There is no match waiting to be accepted.");
   league.setDown(true);
   EXPECT_THROW(apiAccept(league), LeagueNotRunning);
+}
+
+TEST(Decline, AnswersByTheClientsStatus) {
+  FakeLeague league;
+  league.replyOnce(postDecline, 204);
+  EXPECT_EQ(nlohmann::json(apiDecline(league)), json({{"ok", true}}));
+  EXPECT_EQ(league.callKeys(), std::vector<std::string>{postDecline});
+  EXPECT_FALSE(league.calls().back().body.has_value());
+  league.replyOnce(postDecline, 404, json{{"message", "Not attached to a matchmaking queue."}});
+  EXPECT_EQ(refusal([&] { apiDecline(league); }), "400 There is no match waiting to be declined.");
+  league.setDown(true);
+  EXPECT_THROW(apiDecline(league), LeagueNotRunning);
 }
 
 }  // namespace

@@ -118,13 +118,48 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"me":{},"team":[],"enemy":[],"bans":[],"action":null,"timer":{"phase":"","msLeft":0,"totalMs":0}})"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(Summary, HasExactlyTheTenKeys) {
+TEST_F(Summary, HasExactlyTheseKeys) {
   json summary = summarize(R"({})");
   std::vector<std::string> keys;
   for (const auto& [key, value] : summary.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"action", "armed", "available", "bans", "enemy", "me", "myBans", "team",
-                                            "theirBans", "timer"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"acting", "action", "armed", "available", "bans", "enemy", "me", "myBans",
+                                            "team", "theirBans", "timer"}));
 }
+
+struct ActingCase {
+  const char* name;
+  const char* session;
+  const char* acting;
+};
+void PrintTo(const ActingCase& c, std::ostream* out) { *out << c.name; }
+
+class ActingTable : public Summary, public testing::WithParamInterface<ActingCase> {};
+
+TEST_P(ActingTable, MarksTheSeatsWhoseTurnRuns) {
+  EXPECT_EQ(summarize(GetParam().session)["acting"], json::parse(GetParam().acting));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ActingTable,
+    testing::Values(
+        ActingCase{"TwoEnemyPicksAtOnce",
+                   R"({"localPlayerCellId":0,"myTeam":[{"cellId":0}],"timer":{"phase":"BAN_PICK"},
+                       "actions":[[{"actorCellId":0,"type":"pick","completed":true,"isInProgress":false}],
+                                  [{"actorCellId":5,"type":"pick","isInProgress":true},
+                                   {"actorCellId":6,"type":"pick","isInProgress":true}],
+                                  [{"actorCellId":1,"type":"pick","isInProgress":false}]]})",
+                   R"([{"cellId":5,"type":"pick"},{"cellId":6,"type":"pick"}])"},
+        ActingCase{"CompletedAndOtherTypesLeftOut",
+                   R"({"timer":{"phase":"BAN_PICK"},
+                       "actions":[[{"actorCellId":2,"type":"ban","completed":true,"isInProgress":true},
+                                   {"actorCellId":-1,"type":"ten_bans_reveal","isInProgress":true},
+                                   {"actorCellId":3,"type":"ban","isInProgress":true}]]})",
+                   R"([{"cellId":3,"type":"ban"}])"},
+        ActingCase{"NobodyDuringPlanning",
+                   R"({"timer":{"phase":"PLANNING"},"actions":[[{"actorCellId":3,"type":"ban","isInProgress":true}]]})",
+                   "[]"},
+        ActingCase{"NoActions", R"({"timer":{"phase":"FINALIZATION"},"actions":[]})", "[]"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Summary, AsksForTheAllowedListOnlyWithAnAction) {
   summarize(R"({"localPlayerCellId":2,"actions":[[{"id":1,"actorCellId":2,"type":"pick","completed":true}]]})");
@@ -177,6 +212,7 @@ TEST_F(Summary, RealRankedPickPhaseShowsThePickRunning) {
   EXPECT_EQ(summary["action"]["isInProgress"], true);
   EXPECT_EQ(summary["myBans"], json({122, 268, 106, 53, 238}));
   EXPECT_EQ(summary["theirBans"], json({35, 887, 121, 555, 777}));
+  EXPECT_EQ(summary["acting"], json::parse(R"([{"cellId":5,"type":"pick"},{"cellId":6,"type":"pick"}])"));
 }
 
 TEST_F(Summary, RealSpectatorAndAramSummarise) {

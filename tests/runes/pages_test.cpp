@@ -41,10 +41,25 @@ TEST(RunePageViews, ListsThePagesThePlayerMayUse) {
       {"NoId", {{"name", "A"}}, nullptr},
       {"NullId", {{"id", nullptr}, {"name", "A"}}, nullptr},
       {"NotAnObject", json::array({7}), nullptr},
+      {"TreesAndKeystone",
+       {{"id", 7}, {"name", "A"}, {"primaryStyleId", 8100}, {"subStyleId", 8300.0},
+        {"selectedPerkIds", {8112, 8126, 8136, 8135, 8304, 8347, 5008, 5010, 5011}}},
+       {{"id", 7}, {"name", "A"}, {"current", false}, {"primary", 8100}, {"sub", 8300}, {"keystone", 8112}}},
+      {"TreesOfOtherKindsReadAsZero",
+       {{"id", 7}, {"name", "A"}, {"primaryStyleId", "8100"}, {"selectedPerkIds", {"8112"}}},
+       {{"id", 7}, {"name", "A"}, {"current", false}}},
+      {"PerksNotAList", {{"id", 7}, {"name", "A"}, {"selectedPerkIds", 8112}}, {{"id", 7}, {"name", "A"}, {"current", false}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    json expected = c.view.is_null() ? json::array() : json::array({c.view});
+    // Members a case leaves out are the zero of a page without trees.
+    json view = c.view;
+    if (!view.is_null()) {
+      for (const char* key : {"primary", "sub", "keystone"}) {
+        if (!view.contains(key)) view[key] = 0;
+      }
+    }
+    json expected = view.is_null() ? json::array() : json::array({view});
     EXPECT_EQ(runePageViews(json::array({c.page})), expected);
   }
   for (const json& notAList : {json(), json::object(), json("pages")}) {
@@ -64,7 +79,8 @@ TEST_F(PageHandlers, ListsPagesOrSaysItCannot) {
   league.reply(pagesCall, 200, json::array());
   EXPECT_EQ(nlohmann::json(apiRunes(league)), json({{"pages", json::array()}}));
   league.reply(pagesCall, 200, json::array({{{"id", 3}, {"name", "Top"}}}));
-  EXPECT_EQ(nlohmann::json(apiRunes(league)), json({{"pages", {{{"id", 3}, {"name", "Top"}, {"current", false}}}}}));
+  EXPECT_EQ(nlohmann::json(apiRunes(league)),
+            json({{"pages", {{{"id", 3}, {"name", "Top"}, {"current", false}, {"primary", 0}, {"sub", 0}, {"keystone", 0}}}}}));
   for (auto [status, body] : {std::pair{200, json::object()}, std::pair{500, json::array()}, std::pair{200, json()}}) {
     league.reply(pagesCall, status, body);
     EXPECT_EQ(refusal([&] { apiRunes(league); }), "400 Could not read your rune pages.");

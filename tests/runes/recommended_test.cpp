@@ -254,6 +254,17 @@ TEST_F(Recommended, RefusesOutsideChampionSelectOrWithoutAChampion) {
        "400 Hover or lock a champion first."},
       {"TeamNotAList", 200, {{"localPlayerCellId", 2}, {"myTeam", {{"cellId", 2}, {"championId", 157}}}},
        "400 Hover or lock a champion first."},
+      // The ban's hover is on the action, never the player's champion.
+      {"BanCurrentWithoutPickIntent", 200,
+       {{"localPlayerCellId", 2},
+        {"myTeam", {{{"cellId", 2}, {"championId", 0}}}},
+        {"actions", {{{{"id", 1}, {"actorCellId", 2}, {"type", "ban"}, {"championId", 64}, {"isInProgress", true}}}}}},
+       "400 Runes follow your pick, not your ban. Hover the champion you want to play, then try again."},
+      {"PickCurrentWithoutAChampion", 200,
+       {{"localPlayerCellId", 2},
+        {"myTeam", {{{"cellId", 2}, {"championId", 0}}}},
+        {"actions", {{{{"id", 1}, {"actorCellId", 2}, {"type", "pick"}, {"isInProgress", true}}}}}},
+       "400 Hover or lock a champion first."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,6 +275,33 @@ TEST_F(Recommended, RefusesOutsideChampionSelectOrWithoutAChampion) {
   }
   league.unreachable(sessionCall);
   EXPECT_THROW(apply(), LeagueNotRunning);
+}
+
+TEST_F(Recommended, DuringABanThePickIntentIsUsed) {
+  league.reply(sessionCall, 200,
+               {{"localPlayerCellId", 2},
+                {"myTeam", {{{"cellId", 2}, {"championId", 0}, {"championPickIntent", 64}, {"assignedPosition", "jungle"}}}},
+                {"actions", {{{{"id", 1}, {"actorCellId", 2}, {"type", "ban"}, {"championId", 157}, {"isInProgress", true}}}}}});
+  league.reply(recommendedCall(64, "jungle"), 200, json::array({plainPage(nine)}));
+  EXPECT_EQ(apply(), "no error");
+  EXPECT_EQ(askedPositions(), (std::vector<std::string>{"jungle"}));
+}
+
+TEST_F(Recommended, PreviewShowsThePageAndWritesNothing) {
+  Ids six(nine.begin(), nine.begin() + 6);
+  league.reply(recommendedCall(157, "top"), 200, json::array({plainPage(six)}));
+  league.reply(currentCall, 200, {{"selectedPerkIds", {1, 2, 3, 4, 5, 6, 7, 8, 9}}});
+  json preview = apiRuneRecommendedPreview(league, source);
+  Ids completed = six;
+  completed.insert(completed.end(), {7, 8, 9});
+  EXPECT_EQ(preview, json({{"championId", 157}, {"primary", plainPage(six)["primaryStyleId"]},
+                           {"sub", plainPage(six)["subStyleId"]}, {"perks", completed}}));
+  EXPECT_TRUE(league.writes().empty());
+
+  league.reply(recommendedCall(157, "top"), 404);
+  EXPECT_EQ(refusal([&] { apiRuneRecommendedPreview(league, source); }),
+            "400 League has no recommended runes for this champion right now (League answered 404). Use Custom or a "
+            "saved page instead.");
 }
 
 TEST_F(Recommended, TheLastTeamEntryWithThePlayersCellCounts) {

@@ -132,8 +132,8 @@ TEST_F(Writer, ARefusedCreateWithoutTargetAsksForAPage) {
     EXPECT_STREQ(error.what(), "Your rune pages are full. Choose one for Pickwire to use.");
     EXPECT_EQ(error.extra, json({{"needsPage", true},
                                  {"pages",
-                                  {{{"id", 1}, {"name", "Mid"}, {"current", false}},
-                                   {{"id", 3}, {"name", "Top"}, {"current", false}}}}}));
+                                  {{{"id", 1}, {"name", "Mid"}, {"current", false}, {"primary", 0}, {"sub", 0}, {"keystone", 0}},
+                                   {{"id", 3}, {"name", "Top"}, {"current", false}, {"primary", 0}, {"sub", 0}, {"keystone", 0}}}}}));
   }
   EXPECT_EQ(league.callKeys(), (Keys{readPages, create, readPages, readInventory}));
 }

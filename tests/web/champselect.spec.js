@@ -54,26 +54,26 @@ async function tilesWith(phone, className) {
 test('a ban turn: tap hovers, the lock bans, the selection clears when the pick comes up', async ({ phone, page }) => {
   await banTurn(phone);
   const lock = phone.lockButton;
-  await expect(lock).toHaveText('Pick a champion to ban');
+  await expect(lock).toHaveText('Choose a champion to ban');
   await expect(lock).toBeDisabled();
 
   await phone.tile('Ahri').tap();
   await expect(phone.tile('Ahri')).toHaveClass(/selected/);
-  await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Ahri.');
+  await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Ahri to ban.');
   await expect(page.locator('#actionBar strong')).toHaveText('Your turn to ban.');
-  await expect(lock).toHaveText('Lock in ban: Ahri');
+  await expect(lock).toHaveText('Ban Ahri');
   await expect(lock).toBeEnabled();
   const hover = (await phone.sim.control('GET', '/sim/log')).at(-1);
   expect(hover.method).toBe('PATCH');
   expect(hover.body).toEqual({ championId: phone.champion('Ahri').id });
-  // The client's hover is the selected tile too, so it stays gold, not blue.
-  await expect(page.locator('#championGrid .tile.hovered')).toHaveCount(0);
+  // The client's hover is the tapped tile too: one mark.
+  await expect(page.locator('#championGrid .tile.selected')).toHaveCount(1);
 
   await lock.tap();
   await expect(phone.toast).toHaveText('Locked in the ban.');
   await expect(page.locator('#actionBar')).toHaveText('Coming up: your pick. You can hover now.');
   await expect(page.locator('#championGrid .tile.selected')).toHaveCount(0);
-  await expect(lock).toHaveText('Pick a champion to pick');
+  await expect(lock).toHaveText('Choose a champion to pick');
   await expect(lock).toBeDisabled();
   await expect(page.locator('#myBans')).toContainText('Ahri');
 });
@@ -153,11 +153,12 @@ test('banned and unavailable champions are dimmed and can still be tapped', asyn
   await expect(phone.tile(banned)).toHaveClass(/dim/);
   await expect(phone.tile(banned)).toHaveAttribute('aria-disabled', 'true');
 
-  // Unavailable only says what League will refuse: the tap still goes to the PC.
+  // Unavailable only says what League will refuse: the tap still goes to the PC,
+  // and the mark goes back to what the client holds once it refuses.
   await phone.tile(banned).tap({ force: true });
-  await expect(phone.tile(banned)).toHaveClass(/selected/);
   await expect(phone.toast).toHaveText('League did not accept that champion for the pick.');
   await expect(phone.toast).toHaveClass(/error/);
+  await expect(phone.tile(banned)).not.toHaveClass(/selected/);
 });
 
 test('a tile tap with no pick or ban shows the error notice and keeps the selection', async ({ phone, page }) => {
@@ -165,7 +166,8 @@ test('a tile tap with no pick or ban shows the error notice and keeps the select
   await phone.signIn();
   const me = (await state(phone)).champSelect.me.championId;
   const name = phone.servers.catalogue.champions.find((c) => c.id === me)?.name;
-  await expect(page.locator('#actionBar')).toHaveText(`Locked in: ${name}. Set spells and runes below.`);
+  // ARAM is in its final phase from the start.
+  await expect(page.locator('#actionBar')).toHaveText(`Final phase. Locked in: ${name}. Set spells and runes below.`);
   await expect(phone.lockButton).toBeHidden();
   const sent = phone.apiRequests.length;
   await phone.tile('Garen').tap();
@@ -183,11 +185,13 @@ test('the board: teams with positions, enemy picks, bans, and the note', async (
   support.assignedPosition = 'UTILITY';
   await phone.sim.control('POST', '/sim/session', session);
   const team = page.locator('#teamRows .seat');
+  // All ten ban at once: every seat is acting.
   await expect(team.locator('.seat-caption')).toHaveText([
-    'Teammate (Top)', 'Teammate (Jungle)', 'You (Mid)', 'Teammate (Bot)', 'Teammate (Support)']);
+    'Teammate (Top)', 'Teammate (Jungle)', 'You (Mid)', 'Teammate (Bot)', 'Teammate (Support)']
+    .map((caption) => caption + ' · banning now'));
   await expect(team.locator('.seat-name')).toHaveText(Array(5).fill('Not picked yet'));
   await expect(page.locator('#enemyRows .seat-caption')).toHaveText(
-    ['Enemy 1', 'Enemy 2', 'Enemy 3', 'Enemy 4', 'Enemy 5']);
+    ['Enemy 1', 'Enemy 2', 'Enemy 3', 'Enemy 4', 'Enemy 5'].map((caption) => caption + ' · banning now'));
   await expect(page.locator('#myBans')).toHaveText('None yet');
   await expect(page.locator('#theirBans')).toHaveText('None yet');
 
@@ -271,12 +275,13 @@ test('the grid is built once with CDN pictures, and a poll that changes nothing 
     await expect.poll(() => first.evaluate((image) => /** @type {HTMLImageElement} */ (image).naturalWidth)).toBe(1);
     expect(phone.cdnRequests).toContain(`/cdn/${phone.servers.catalogue.ver}/img/champion/${champions[0].img}`);
 
-    // Selected here (gold), and another champion hovered on the PC (blue).
+    // Tapped here, then another champion hovered on the PC: the PC's choice is the one marked.
     await phone.tile('Lux').tap();
-    await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Lux.');
+    await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Lux to ban.');
     await phone.pickwire.api('/api/champion', { championId: phone.champion('Ahri').id, lock: false });
-    await expect(phone.tile('Ahri')).toHaveClass(/hovered/);
-    await expect(phone.tile('Lux')).toHaveClass(/selected/);
+    await expect(phone.tile('Ahri')).toHaveClass(/selected/);
+    await expect(phone.tile('Lux')).not.toHaveClass(/selected/);
+    await expect(phone.lockButton).toHaveText('Ban Ahri');
     await phone.nextState();
 
     await page.evaluate(() => {
@@ -290,7 +295,7 @@ test('the grid is built once with CDN pictures, and a poll that changes nothing 
     for (let poll = 0; poll < 3; poll++) await phone.nextState();
     await page.waitForTimeout(100);
     expect(await page.evaluate(() => /** @type {any} */ (window).gridMutations)).toEqual([]);
-    await expect(phone.tile('Ahri')).toHaveClass(/hovered/);
+    await expect(phone.tile('Ahri')).toHaveClass(/selected/);
   });
 
 test.describe('a catalogue from the League client', () => {
@@ -326,8 +331,8 @@ test.describe('a catalogue from the League client', () => {
       await page.getByPlaceholder('Search champions').fill('<');
       await page.locator('#championGrid .tile:visible').nth(1).tap();
       await expect(page.locator('#actionBar')).toHaveText(
-        'Your turn to ban. Hovering <img src=x onerror="window.injected=1">Ahri.');
-      await expect(phone.lockButton).toHaveText('Lock in ban: <img src=x onerror="window.injected=1">Ahri');
+        'Your turn to ban. Hovering <img src=x onerror="window.injected=1">Ahri to ban.');
+      await expect(phone.lockButton).toHaveText('Ban <img src=x onerror="window.injected=1">Ahri');
       await expect(page.locator('#actionBar img, #actionBar b')).toHaveCount(0);
       expect(await page.evaluate(() => /** @type {any} */ (window).injected)).toBeUndefined();
       expect(phone.cdnRequests).toEqual([]);

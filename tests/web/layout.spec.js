@@ -107,7 +107,7 @@ test('champion-select tools: the rune page dialog and the skin list', async ({ p
   await page.getByRole('button', { name: 'Cancel' }).tap();
 
   await phone.openTab('Skins');
-  await expect(page.locator('#skinList .row-button.chosen')).toHaveCount(1);
+  await expect(page.locator('#skinList .skin-tile.chosen')).toHaveCount(1);
   await checkScreen(page);
 });
 

@@ -138,7 +138,9 @@ test('a full set of pages: the dialog, its confirmation, cancelling and overwrit
   await phone.sim.phase('ChampSelect', { queue: 'aram' });
   await phone.signIn();
   await phone.openTab('Runes');
-  await expect(page.locator('#savedRunes .row-button')).toHaveText(['Mid CometACTIVE', '<b>x</b>']);
+  await expect(page.locator('#savedRunes .page-name')).toHaveText(['Mid Comet', '<b>x</b>']);
+  await expect(page.locator('#savedRunes .row-button.chosen .page-name')).toHaveText(['Mid Comet']);
+  await expect(page.locator('#savedRunes .badge')).toHaveText(['ACTIVE']);
 
   const dialog = page.getByRole('dialog', { name: 'Your rune pages are full' });
   const confirm = page.locator('#pageConfirm');
@@ -146,7 +148,7 @@ test('a full set of pages: the dialog, its confirmation, cancelling and overwrit
   await page.getByRole('button', { name: 'Apply recommended runes' }).tap();
   await expect(dialog).toBeVisible();
   await expect(phone.toast).not.toHaveClass(/show/);
-  await expect(page.locator('#pageChoices .row-button')).toHaveText(['Mid Comet', '<b>x</b>']);
+  await expect(page.locator('#pageChoices .page-name')).toHaveText(['Mid Comet', '<b>x</b>']);
   await expect(confirm).toBeHidden();
 
   await test.step('a page chosen, then "No, go back" and "Cancel" write nothing', async () => {
@@ -176,7 +178,8 @@ test('a full set of pages: the dialog, its confirmation, cancelling and overwrit
     const overwritten = (await simPages(phone)).find((p) => p.id === target);
     expect(overwritten).toMatchObject({ name: 'Pickwire', current: true });
     await page.getByRole('tab', { name: 'Saved' }).tap();
-    await expect(page.locator('#savedRunes .row-button')).toHaveText(['Mid Comet', 'PickwireACTIVE']);
+    await expect(page.locator('#savedRunes .page-name')).toHaveText(['Mid Comet', 'Pickwire']);
+    await expect(page.locator('#savedRunes .row-button.chosen .page-name')).toHaveText(['Pickwire']);
   });
 });
 
@@ -188,7 +191,9 @@ test('pages full with none that may be replaced: a notice and no dialog', async 
   await phone.signIn();
   await phone.openTab('Runes');
   await page.getByRole('tab', { name: 'Recommended' }).tap();
-  const answer = page.waitForResponse('**/api/runes/recommended');
+  // The write's answer, not the preview's.
+  const answer = page.waitForResponse((response) =>
+    response.url().endsWith('/api/runes/recommended') && response.request().method() === 'POST');
   await page.getByRole('button', { name: 'Apply recommended runes' }).tap();
   expect(await (await answer).json()).toMatchObject({ needsPage: true, pages: [] });
   await expect(phone.toast).toHaveText('Your rune pages are full. Delete one in the League client and try again.');

@@ -68,6 +68,20 @@ const Catalogue = (() => {
     return pictureURL('champion', championsById.get(id)?.img ?? '');
   }
 
+  /**
+   * A skin's tile picture: the CDN names it by the champion's CDN id (its
+   * picture file's stem, such as "MonkeyKing") and the skin's number within
+   * the champion (the skin id's last three digits). '' when the champion's
+   * picture is not known.
+   * @param {number} skinId
+   */
+  function skinImage(skinId) {
+    const img = championsById.get(Math.floor(skinId / 1000))?.img ?? '';
+    const cdnId = img.endsWith('.png') ? img.slice(0, -4) : '';
+    if (!cdnId || skinId <= 0) return '';
+    return Product.cdnBase + '/cdn/img/champion/tiles/' + encodeURIComponent(cdnId + '_' + (skinId % 1000)) + '.jpg';
+  }
+
   /** @param {Spell} spell */
   function spellImage(spell) {
     return pictureURL('spell', spell.key ? spell.key + '.png' : '');
@@ -84,6 +98,7 @@ const Catalogue = (() => {
     hasChampions: () => champions.length > 0,
     championName,
     championImage,
+    skinImage,
     /** @param {number} id */
     spell: (id) => spells.find((spell) => spell.id === id),
     spellName,

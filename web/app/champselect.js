@@ -6,7 +6,7 @@
 
 /** @typedef {{id: number, lowerName: string, button: HTMLButtonElement}} Tile */
 /** @typedef {{row: HTMLElement, image: HTMLImageElement, empty: HTMLElement, name: HTMLElement, caption: HTMLElement}} Seat */
-/** @typedef {{image: string, name: string, soft: boolean, caption: string}} SeatView */
+/** @typedef {{image: string, name: string, soft: boolean, caption: string, acting: string}} SeatView */
 
 const ChampSelect = (() => {
   const { toInt, text, list, object } = Read;
@@ -19,12 +19,18 @@ const ChampSelect = (() => {
   const draft = {
     /** The champion tapped on this phone for the current action; 0 for none. */
     selected: 0,
+    /** Whether a summary has shown the tapped champion hovered in the client. */
+    selectedReached: false,
     /** The action id of the last summary: undefined before the first one, null for "no action". */
     /** @type {number | null | undefined} */
     lastActionId: undefined,
     /** @type {number | undefined} */
     lastNoteSeq: undefined,
     lockBusy: false,
+    /** What the lock button says while its request runs ("Locking..."), then its result for a moment. */
+    lockProgress: '',
+    /** @type {{text: string, failed: boolean, until: number} | null} */
+    lockResult: null,
     /** @type {Tile[]} */
     tiles: [],
     actionBarKey: '',
@@ -63,9 +69,15 @@ const ChampSelect = (() => {
       draft.selected = 0;
       draft.lastActionId = actionId;
     }
+    // Once the client shows the tapped champion, the client leads: a later
+    // hover made on the PC replaces the tap here, so phone and PC agree.
+    const hovered = toInt(action?.championId);
+    if (draft.selected !== 0 && hovered === draft.selected) draft.selectedReached = true;
+    else if (draft.selected !== 0 && draft.selectedReached) draft.selected = 0;
     const timer = object(summary.timer);
     const msLeft = toInt(timer?.msLeft);
-    if (msLeft !== 0) Countdown.set(msLeft, toInt(timer?.totalMs));
+    // Red time is the player's own: another seat's clock running out is no alarm.
+    if (msLeft !== 0) Countdown.set(msLeft, toInt(timer?.totalMs), action?.isInProgress === true);
 
     paintActionBar();
     paintLockButton();
@@ -99,12 +111,22 @@ const ChampSelect = (() => {
         ? [[true, 'Your turn to ' + verb + '.']]
         : [[true, 'Coming up: your ' + verb + '.'], [false, ' You can hover now.']];
       const hovered = toInt(action.championId);
-      if (hovered !== 0) parts.push([false, ' Hovering ' + championName(hovered) + '.']);
+      if (hovered !== 0) parts.push([false, ' Hovering ' + championName(hovered) + (verb === 'ban' ? ' to ban.' : '.')]);
       return parts;
     }
+    /** @type {Array<[boolean, string]>} */
+    const parts = finalPhase() ? [[true, 'Final phase.'], [false, ' ']] : [];
     const locked = toInt(object(Feed.summary()?.me)?.championId);
-    if (locked !== 0) return [[true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes below.']];
+    if (locked !== 0) {
+      return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes below.']];
+    }
+    if (finalPhase()) return [...parts, [false, 'The game starts when the timer ends.']];
     return [[false, 'Waiting for your turn.']];
+  }
+
+  /** The draft's last stage: every pick is in and the timer runs down to the game. */
+  function finalPhase() {
+    return text(object(Feed.summary()?.timer)?.phase) === 'FINALIZATION';
   }
 
   function paintActionBar() {
@@ -112,7 +134,9 @@ const ChampSelect = (() => {
     const key = JSON.stringify(parts);
     if (key === draft.actionBarKey) return;
     draft.actionBarKey = key;
-    byId('actionBar').replaceChildren(...parts.map(([bold, words]) =>
+    const bar = byId('actionBar');
+    setClass(bar, 'for-ban', currentAction()?.type === 'ban');
+    bar.replaceChildren(...parts.map(([bold, words]) =>
       bold ? make('strong', '', words) : document.createTextNode(words)));
   }
 
@@ -127,49 +151,79 @@ const ChampSelect = (() => {
     return toInt(object(Feed.summary()?.armed)?.championId);
   }
 
+  /** The lock button's words for its action, before any request. @param {Json} action */
+  function lockLabel(action) {
+    const ban = action.type === 'ban';
+    const candidate = lockCandidate();
+    const armed = armedChampion();
+    if (!candidate) return ban ? 'Choose a champion to ban' : 'Choose a champion to pick';
+    if (action.isInProgress === true) return ban ? 'Ban ' + championName(candidate) : 'Lock in pick: ' + championName(candidate);
+    if (armed) {
+      return (ban ? 'Banning ' : 'Locking ') + championName(armed) + ' when your turn starts. Tap to cancel';
+    }
+    return (ban ? 'Ban ' : 'Lock in ') + championName(candidate) + ' when my turn starts';
+  }
+
   function paintLockButton() {
     const button = /** @type {HTMLButtonElement} */ (byId('lockButton'));
     const action = currentAction();
-    show(button, action !== null);
-    if (!action) return;
-    const type = text(action.type);
+    const result = draft.lockResult && draft.lockResult.until > performance.now() ? draft.lockResult : null;
+    // A result outlives its action: "Banned." shows even after the ban is done.
+    show(button, action !== null || result !== null);
+    if (!action && !result) return;
     const candidate = lockCandidate();
     const armed = armedChampion();
-    const beforeTurn = action.isInProgress !== true;
-    let label = candidate
-      ? 'Lock in ' + type + ': ' + championName(candidate)
-      : 'Pick a champion to ' + type;
-    if (beforeTurn && candidate) {
-      label = armed
-        ? 'Locking ' + championName(armed) + ' when your turn starts. Tap to cancel'
-        : 'Lock in ' + championName(candidate) + ' when my turn starts';
-    }
+    const beforeTurn = action?.isInProgress !== true;
+    const label = draft.lockBusy ? draft.lockProgress : result ? result.text : action ? lockLabel(action) : '';
     setText(button, label);
-    button.disabled = !candidate;
-    setClass(button, 'armed', armed !== 0 && beforeTurn);
+    button.disabled = !action || !candidate || draft.lockBusy;
+    setClass(button, 'armed', action !== null && armed !== 0 && beforeTurn && !draft.lockBusy && !result);
+    setClass(button, 'for-ban', action?.type === 'ban');
     setClass(button, 'busy', draft.lockBusy);
+    setClass(button, 'failed', !draft.lockBusy && result?.failed === true);
     setAttr(button, 'aria-busy', draft.lockBusy ? 'true' : null);
+  }
+
+  /** Shows a request's outcome on the button itself for a moment. @param {string} words @param {boolean} failed */
+  function showLockResult(words, failed) {
+    const shownFor = 1800;
+    draft.lockResult = { text: words, failed, until: performance.now() + shownFor };
+    window.setTimeout(() => {
+      if (draft.lockResult && draft.lockResult.until <= performance.now()) {
+        draft.lockResult = null;
+        paintLockButton();
+      }
+    }, shownFor + 50);
   }
 
   async function tapLockButton() {
     const action = currentAction();
     const candidate = lockCandidate();
     if (!action || !candidate || draft.lockBusy) return;
+    const ban = action.type === 'ban';
+    const beforeTurn = action.isInProgress !== true;
+    const disarming = beforeTurn && armedChampion() !== 0;
     draft.lockBusy = true;
+    draft.lockResult = null;
+    draft.lockProgress = disarming ? 'Cancelling...' : beforeTurn ? 'Arming...' : ban ? 'Banning...' : 'Locking...';
     paintLockButton();
     try {
-      if (action.isInProgress !== true && armedChampion()) {
+      if (disarming) {
         const answer = await Api.request('/api/champion/disarm', {});
         Notice.show(text(answer.message) || 'Cancelled');
-      } else if (action.isInProgress !== true) {
+      } else if (beforeTurn) {
         const answer = await Api.request('/api/champion/arm', { championId: candidate });
         Notice.show(text(answer.message) || 'Will lock in when your turn starts.');
+        // Armed during a turn that had just begun: the server locked at once.
+        if (answer.locked === true) showLockResult(ban ? 'Banned ' + championName(candidate) : 'Locked in ' + championName(candidate), false);
       } else {
         const answer = await Api.request('/api/champion', { championId: candidate, lock: true });
         Notice.show(text(answer.message) || 'Done');
+        showLockResult(answer.locked === true ? (ban ? 'Banned ' : 'Locked in ') + championName(candidate) : text(answer.message), false);
       }
     } catch (error) {
       Notice.failure(error);
+      if (!Api.isPinFailure(error)) showLockResult(Api.messageOf(error), true);
     }
     draft.lockBusy = false;
     paintLockButton();
@@ -177,6 +231,17 @@ const ChampSelect = (() => {
   }
 
   // ---- Draft board ----
+
+  /** The seats acting now, by cell: "picking" or "banning". @returns {Map<number, string>} */
+  function actingSeats() {
+    /** @type {Map<number, string>} */
+    const seats = new Map();
+    for (const entry of list(Feed.summary()?.acting)) {
+      const seat = object(entry);
+      if (seat) seats.set(toInt(seat.cellId), seat.type === 'ban' ? 'banning' : 'picking');
+    }
+    return seats;
+  }
 
   /** @returns {Seat} */
   function makeSeat() {
@@ -210,17 +275,19 @@ const ChampSelect = (() => {
       show(seat.empty, view.image === '');
       setText(seat.name, view.name);
       setClass(seat.name, 'soft', view.soft);
-      setText(seat.caption, view.caption);
+      setText(seat.caption, view.acting ? view.caption + ' · ' + view.acting + ' now' : view.caption);
+      setClass(seat.row, 'acting', view.acting !== '');
+      setClass(seat.row, 'acting-ban', view.acting === 'banning');
     });
   }
 
-  /** @param {number} locked @param {number} hovering @param {string} caption @returns {SeatView} */
-  function seatView(locked, hovering, caption) {
-    if (locked > 0) return { image: championImage(locked), name: championName(locked), soft: false, caption };
+  /** @param {number} locked @param {number} hovering @param {string} caption @param {string} acting @returns {SeatView} */
+  function seatView(locked, hovering, caption, acting) {
+    if (locked > 0) return { image: championImage(locked), name: championName(locked), soft: false, caption, acting };
     if (hovering > 0) {
-      return { image: championImage(hovering), name: championName(hovering) + ' (hovering)', soft: true, caption };
+      return { image: championImage(hovering), name: championName(hovering) + ' (hovering)', soft: true, caption, acting };
     }
-    return { image: '', name: 'Not picked yet', soft: true, caption };
+    return { image: '', name: 'Not picked yet', soft: true, caption, acting };
   }
 
   /** @type {Seat[]} */ const teamSeats = [];
@@ -250,15 +317,16 @@ const ChampSelect = (() => {
   function paintBoard() {
     const summary = Feed.summary();
     if (!summary) return;
+    const acting = actingSeats();
     const team = list(summary.team).map(object).filter((m) => m !== null);
     paintSeats(byId('teamRows'), teamSeats, team.map((member) => {
       const position = positionLabel(member.position);
       const caption = (member.isMe === true ? 'You' : 'Teammate') + (position ? ' (' + position + ')' : '');
-      return seatView(toInt(member.championId), toInt(member.intent), caption);
+      return seatView(toInt(member.championId), toInt(member.intent), caption, acting.get(toInt(member.cellId)) ?? '');
     }));
     const enemy = list(summary.enemy).map((e) => object(e) ?? {});
     paintSeats(byId('enemyRows'), enemySeats, enemy.map((slot, index) =>
-      seatView(toInt(slot.championId), 0, 'Enemy ' + (index + 1))));
+      seatView(toInt(slot.championId), 0, 'Enemy ' + (index + 1), acting.get(toInt(slot.cellId)) ?? '')));
     paintBans(byId('myBans'), summary.myBans);
     paintBans(byId('theirBans'), summary.theirBans);
 
@@ -321,18 +389,21 @@ const ChampSelect = (() => {
   function paintGrid() {
     if (draft.tiles.length === 0) return;
     const summary = Feed.summary();
-    const hovered = toInt(currentAction()?.championId);
+    // One mark only: the champion the lock button acts on, whether tapped
+    // here or hovered in the client, in the colour of the action.
+    const chosen = lockCandidate();
+    const ban = currentAction()?.type === 'ban';
     const available = Array.isArray(summary?.available) ? new Set(summary.available.map(toInt)) : null;
     const banned = new Set(list(summary?.bans).map(toInt));
     for (const tile of draft.tiles) {
       const dim = (available !== null && !available.has(tile.id)) || banned.has(tile.id);
-      const selected = tile.id === draft.selected;
+      const selected = tile.id === chosen;
       setClass(tile.button, 'dim', dim);
       // Banned and unavailable champions can still be tapped; the client has the last word.
       setAttr(tile.button, 'aria-disabled', dim ? 'true' : null);
       setClass(tile.button, 'selected', selected);
+      setClass(tile.button, 'for-ban', selected && ban);
       setAttr(tile.button, 'aria-pressed', selected ? 'true' : 'false');
-      setClass(tile.button, 'hovered', tile.id === hovered && !selected);
     }
   }
 
@@ -340,6 +411,7 @@ const ChampSelect = (() => {
   async function tapTile(id) {
     const before = draft.selected;
     draft.selected = id;
+    draft.selectedReached = false;
     paintGrid();
     paintLockButton();
     if (!currentAction()) {
@@ -349,6 +421,10 @@ const ChampSelect = (() => {
     try {
       await Api.request('/api/champion', { championId: id, lock: false });
     } catch (error) {
+      // The client kept its old hover: the mark goes back to it.
+      if (draft.selected === id) draft.selected = 0;
+      paintGrid();
+      paintLockButton();
       Notice.failure(error);
       if (Api.isUnreachable(error)) undoTap(id, before);
     }

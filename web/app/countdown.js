@@ -3,7 +3,7 @@
 // reading, then counted down here between states.
 'use strict';
 
-/** @typedef {{ms: number, total: number, at: number}} CountdownBase */
+/** @typedef {{ms: number, total: number, at: number, urgent: boolean}} CountdownBase */
 
 const Countdown = (() => {
   const TICK_MS = 250;
@@ -11,9 +11,13 @@ const Countdown = (() => {
   let base = null;
   let barWidth = '';
 
-  /** Sets the countdown from a timer reading taken now. @param {number} msLeft @param {number} totalMs */
-  function set(msLeft, totalMs) {
-    base = { ms: msLeft, total: totalMs, at: performance.now() };
+  /**
+   * Sets the countdown from a timer reading taken now.
+   * @param {number} msLeft @param {number} totalMs
+   * @param {boolean} urgent the player's own action runs on this timer, so its last seconds warn in red
+   */
+  function set(msLeft, totalMs, urgent) {
+    base = { ms: msLeft, total: totalMs, at: performance.now(), urgent };
   }
 
   function stop() {
@@ -31,7 +35,7 @@ const Countdown = (() => {
     const bar = Dom.byId('progressBar');
     let width = '0%';
     if (!base) {
-      // The ready check has no timer here; its pill was emptied and the bar is left as it was.
+      // The ready check keeps its own time on its section; the pill was emptied and the bar is left as it was.
       if (!Dom.byId('readySection').hidden) return;
       Dom.setText(pill, '');
       Dom.setClass(pill, 'warn', false);
@@ -42,8 +46,8 @@ const Countdown = (() => {
       Dom.setText(pill, seconds >= 60
         ? Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0')
         : seconds + 's');
-      Dom.setClass(pill, 'warn', seconds <= 10);
-      Dom.setClass(bar, 'warn', seconds <= 10);
+      Dom.setClass(pill, 'warn', base.urgent && seconds <= 10);
+      Dom.setClass(bar, 'warn', base.urgent && seconds <= 10);
       width = base.total > 0 ? Math.min(100, (left / base.total) * 100).toFixed(2) + '%' : '0%';
     }
     if (width !== barWidth) {

@@ -12,7 +12,7 @@
  * @typedef {{main: number, second: number, keystone: number, mainRunes: number[],
  *   secondRunes: SecondRune[], shards: number[]}} CustomPage
  */
-/** @typedef {{id: number, name: string}} PageChoice */
+/** @typedef {{id: number, name: string, details?: string}} PageChoice */
 /** @typedef {{element: HTMLElement, tiles: Array<{id: number, button: HTMLButtonElement}>}} RuneBlock */
 
 const Runes = (() => {
@@ -38,6 +38,12 @@ const Runes = (() => {
     savedKey: '',
     /** The editor's headings and rows, reused across repaints. @type {Map<string, RuneBlock>} */
     blocks: new Map(),
+    /** The custom page last applied, as its request's body text: the status says so until the page changes. */
+    appliedKey: '',
+    /** Answers of earlier previews of the recommended page that arrive late are dropped. */
+    previewLoads: 0,
+    /** The player's champion and position the preview was asked for; a change asks again. */
+    previewKey: '',
     /** The request that waits for the player's choice of a page to overwrite. */
     /** @type {{path: string, body: Json, chosen: PageChoice | null} | null} */
     dialog: null,
@@ -94,6 +100,49 @@ const Runes = (() => {
     return runeTab.catalogue?.trees.find((tree) => tree.id === id) ?? null;
   }
 
+  /** A rune of any tree or shard row, or null. @param {number} id @returns {Rune | null} */
+  function runeById(id) {
+    const catalogue = runeTab.catalogue;
+    if (!catalogue || id === 0) return null;
+    for (const tree of catalogue.trees) {
+      for (const row of tree.rows) {
+        const found = row.find((rune) => rune.id === id);
+        if (found) return found;
+      }
+    }
+    for (const row of catalogue.shards) {
+      const found = row.find((rune) => rune.id === id);
+      if (found) return found;
+    }
+    return null;
+  }
+
+  /** "Keystone · Main tree + Second tree" for a page, as far as the catalogue names them. @param {number} keystone @param {number} primary @param {number} sub */
+  function pageSummary(keystone, primary, sub) {
+    const trees = [treeById(primary)?.name, treeById(sub)?.name].filter((name) => name).join(' + ');
+    return [runeById(keystone)?.name, trees].filter((part) => part).join(' · ');
+  }
+
+  /** An icon image for a rune, or null without a usable address. @param {Rune | null} rune @param {string} className */
+  function runeIcon(rune, className) {
+    const url = webIcon(rune?.icon ?? '');
+    if (!url) return null;
+    const image = make('img', className);
+    image.alt = '';
+    image.decoding = 'async';
+    image.addEventListener('error', () => image.remove(), { once: true });
+    image.src = url;
+    return image;
+  }
+
+  /** A page's name over its keystone and trees. @param {string} name @param {string} details */
+  function pageWords(name, details) {
+    const words = make('span', 'row-name');
+    words.append(make('span', 'page-name', name));
+    if (details) words.append(make('span', 'page-runes', details));
+    return words;
+  }
+
   /** A page's name, or "Page" and its id when it has none. @param {Json} page */
   function pageName(page) {
     return text(page.name) || 'Page ' + toInt(page.id);
@@ -110,7 +159,51 @@ const Runes = (() => {
       show(byId(segment.panel), open);
     }
     if (key === 'saved') loadSavedPages();
+    if (key === 'recommended') loadPreview();
     if (key === 'custom') openEditor();
+  }
+
+  // ---- The recommended page, shown before it is applied ----
+
+  /** What the recommendation depends on, from the latest summary. */
+  function previewKeyOf() {
+    const me = object(Feed.summary()?.me);
+    return [toInt(me?.championId), toInt(me?.intent), text(me?.position)].join(':');
+  }
+
+  /** A new champion or position while the preview shows: ask again. */
+  function followSummary() {
+    if (byId('recommendedRunes').hidden || byId('runesPanel').hidden) return;
+    if (previewKeyOf() !== runeTab.previewKey) loadPreview();
+  }
+
+  async function loadPreview() {
+    const load = ++runeTab.previewLoads;
+    runeTab.previewKey = previewKeyOf();
+    const area = byId('recommendedPreview');
+    area.replaceChildren(make('p', 'muted', 'Looking up League\'s suggestion...'));
+    /** @type {Json} */
+    let answer;
+    try {
+      await loadCatalogue().catch(() => null);
+      answer = await Api.request('/api/runes/recommended');
+    } catch (error) {
+      if (load !== runeTab.previewLoads || Api.isPinFailure(error)) return;
+      area.replaceChildren(make('p', 'muted', Api.messageOf(error)));
+      return;
+    }
+    if (load !== runeTab.previewLoads) return;
+    const perks = list(answer.perks).map(toInt);
+    const keystone = runeById(perks[0] ?? 0);
+    const head = make('div', 'rune-preview-head');
+    const icon = runeIcon(keystone, 'page-keystone');
+    if (icon) head.append(icon);
+    head.append(make('span', '', 'For ' + Catalogue.championName(toInt(answer.championId)) + ': ' +
+      pageSummary(perks[0] ?? 0, toInt(answer.primary), toInt(answer.sub))));
+    const runes = make('ul', 'rune-preview-list');
+    runes.setAttribute('aria-label', 'Runes of the suggested page');
+    runes.append(...perks.slice(1).map((id) => make('li', '', runeById(id)?.name ?? 'Rune ' + id)));
+    area.replaceChildren(head, runes);
   }
 
   // ---- Saved pages ----
@@ -129,15 +222,21 @@ const Runes = (() => {
       return;
     }
     if (load !== runeTab.savedLoads) return;
+    // The names of keystones and trees come from the catalogue; without it the names alone show.
+    await loadCatalogue().catch(() => null);
+    if (load !== runeTab.savedLoads) return;
     const pages = list(answer.pages).map(object).filter((p) => p !== null)
-      .map((p) => ({ id: toInt(p.id), name: pageName(p), current: p.current === true }));
+      .map((p) => ({ id: toInt(p.id), name: pageName(p), current: p.current === true,
+        keystone: toInt(p.keystone), details: pageSummary(toInt(p.keystone), toInt(p.primary), toInt(p.sub)) }));
     const key = JSON.stringify(pages);
     if (key === runeTab.savedKey) return;
     runeTab.savedKey = key;
     area.replaceChildren(...pages.map((runePage) => {
       const button = make('button', 'row-button');
       button.type = 'button';
-      button.append(make('span', 'row-name', runePage.name));
+      const icon = runeIcon(runeById(runePage.keystone), 'page-keystone');
+      if (icon) button.append(icon);
+      button.append(pageWords(runePage.name, runePage.details));
       if (runePage.current) {
         button.classList.add('chosen');
         button.setAttribute('aria-current', 'true');
@@ -167,6 +266,10 @@ const Runes = (() => {
     try {
       const answer = await Api.request(path, body);
       Notice.show(text(answer.message) || 'Runes applied');
+      if (path === '/api/runes/custom') {
+        runeTab.appliedKey = customKey();
+        paintEditor();
+      }
       loadSavedPages();
     } catch (error) {
       if (error instanceof Api.Failure && error.needsPage) openPageDialog(path, body, error.pages);
@@ -176,14 +279,17 @@ const Runes = (() => {
 
   /** @param {string} path @param {Json} body @param {unknown[]} pages */
   function openPageDialog(path, body, pages) {
-    const choices = pages.map(object).filter((p) => p !== null).map((p) => ({ id: toInt(p.id), name: pageName(p) }));
+    const choices = pages.map(object).filter((p) => p !== null).map((p) => ({ id: toInt(p.id), name: pageName(p),
+      details: pageSummary(toInt(p.keystone), toInt(p.primary), toInt(p.sub)) }));
     if (choices.length === 0) {
       Notice.show('Your rune pages are full. Delete one in the League client and try again.', true);
       return;
     }
     runeTab.dialog = { path, body, chosen: null };
     byId('pageChoices').replaceChildren(...choices.map((choice) => {
-      const button = make('button', 'row-button', choice.name);
+      // The keystone and trees tell which page is given up.
+      const button = make('button', 'row-button');
+      button.append(pageWords(choice.name, choice.details));
       button.type = 'button';
       button.addEventListener('click', () => choosePage(choice, button));
       return button;
@@ -275,6 +381,12 @@ const Runes = (() => {
     return [custom.keystone, ...custom.mainRunes, ...second, ...custom.shards];
   }
 
+  /** The custom page as it would be sent, to tell whether it is the one applied last. */
+  function customKey() {
+    const custom = runeTab.custom;
+    return JSON.stringify([custom.main, custom.second, customPerks()]);
+  }
+
   async function applyCustom() {
     const custom = runeTab.custom;
     if (missingParts(custom).length > 0) return;
@@ -290,17 +402,33 @@ const Runes = (() => {
       const main = treeById(toInt(active.primary));
       const second = treeById(toInt(active.sub));
       if (!main || !second || perks.length < 9) throw new Error('Your active page is not complete.');
+      // Only what the editor can show is taken over: a rune outside its row,
+      // or a second second-tree rune of one row, is left for the player to choose.
+      /** @param {Rune[] | undefined} runes @param {number} id */
+      const inRow = (runes, id) => (runes ?? []).some((rune) => rune.id === id);
       /** The row of the second tree holding a rune, 1 to 3, or 0. @param {number} id */
-      const rowOf = (id) => [1, 2, 3].find((row) => second.rows[row]?.some((rune) => rune.id === id)) ?? 0;
+      const rowOf = (id) => [1, 2, 3].find((row) => inRow(second.rows[row], id)) ?? 0;
+      /** @type {SecondRune[]} */
+      const secondRunes = [];
+      for (const id of [perks[4], perks[5]]) {
+        const row = rowOf(id);
+        if (row !== 0 && !secondRunes.some((rune) => rune.row === row)) secondRunes.push({ row, id });
+      }
+      const shardRows = runeTab.catalogue?.shards ?? [];
       runeTab.custom = {
         main: main.id,
         second: second.id,
-        keystone: perks[0],
-        mainRunes: perks.slice(1, 4),
-        secondRunes: [perks[4], perks[5]].map((id) => ({ row: rowOf(id), id })),
-        shards: perks.slice(6, 9),
+        keystone: inRow(main.rows[0], perks[0]) ? perks[0] : 0,
+        mainRunes: [1, 2, 3].map((row) => (inRow(main.rows[row], perks[row]) ? perks[row] : 0)),
+        secondRunes,
+        shards: [0, 1, 2].map((row) => (inRow(shardRows[row], perks[6 + row]) ? perks[6 + row] : 0)),
       };
-      if (!quiet) Notice.show('Copied your active page');
+      const missing = missingParts(runeTab.custom);
+      if (!quiet) {
+        Notice.show(missing.length === 0
+          ? 'Copied your active page'
+          : 'Copied what fits from your active page. Still needed: ' + missing.join(', '), missing.length > 0);
+      }
     } catch (error) {
       if (!quiet) Notice.failure(error);
     }
@@ -439,7 +567,10 @@ const Runes = (() => {
     placeChildren(editor, blocks);
 
     const missing = missingParts(custom);
-    setText(status, missing.length > 0 ? 'Still needed: ' + missing.join(', ') : 'Ready to apply.');
+    const applied = missing.length === 0 && runeTab.appliedKey === customKey();
+    setText(status, missing.length > 0 ? 'Still needed: ' + missing.join(', ')
+      : applied ? 'Applied to your "Pickwire" page.' : 'Ready to apply.');
+    setClass(status, 'applied', applied);
     show(status, true);
     apply.disabled = missing.length > 0;
     show(apply, true);
@@ -466,7 +597,11 @@ const Runes = (() => {
     byId('pageOverwrite').addEventListener('click', overwriteChosenPage);
     byId('pageBack').addEventListener('click', unchoosePage);
     byId('pageCancel').addEventListener('click', closePageDialog);
-    Tabs.add('runes', 'Runes', byId('runesPanel'), loadSavedPages);
+    Tabs.add('runes', 'Runes', byId('runesPanel'), () => {
+      loadSavedPages();
+      if (!byId('recommendedRunes').hidden) loadPreview();
+    });
+    ChampSelect.onSummary(followSummary);
   }
 
   return { wire };

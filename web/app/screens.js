@@ -62,15 +62,48 @@ const Screens = (() => {
     setText(byId('phaseLabel'), 'Cannot reach your PC');
   }
 
+  // ---- Ready check ----
+
+  /** The check's own clock: seconds since it opened as last read, and when. @type {{seconds: number, at: number} | null} */
+  let readySince = null;
+  /** A first tap on Decline only asks; the second, within a few seconds, declines. */
+  let declineAskedUntil = 0;
+
   /** @param {Json | null} readyCheck */
   function paintReadyCheck(readyCheck) {
-    const accepted = readyCheck?.response === 'Accepted';
+    const response = text(readyCheck?.response);
+    const accepted = response === 'Accepted';
+    const checkState = text(readyCheck?.state);
     const button = /** @type {HTMLButtonElement} */ (byId('acceptButton'));
     setText(button, accepted ? 'ACCEPTED' : 'ACCEPT MATCH');
     setClass(button, 'accepted', accepted);
-    button.disabled = accepted;
-    setText(byId('acceptNote'), accepted ? 'Waiting for the other players' : 'Tap to accept');
+    button.disabled = accepted || response === 'Declined';
+    setText(byId('acceptNote'), readyNote(response, checkState));
+    // Once the player answered, the PC takes no other answer.
+    show(byId('declineButton'), response === '' || response === 'None');
+    // The client's timer counts up from the moment the match was found.
+    const timer = readyCheck?.timer;
+    readySince = typeof timer === 'number' && Number.isFinite(timer) ? { seconds: timer, at: performance.now() } : null;
+    paintReadyTimer();
     Countdown.hide();
+  }
+
+  /** @param {string} response @param {string} checkState */
+  function readyNote(response, checkState) {
+    if (response === 'Declined') return 'You declined this match';
+    if (checkState === 'EveryoneReady') return 'Everyone accepted';
+    if (checkState === 'PartyNotReady' || checkState === 'StrangerNotReady') return 'A player declined. Back to the queue';
+    return response === 'Accepted' ? 'Waiting for the other players' : 'Tap to accept';
+  }
+
+  function paintReadyTimer() {
+    const line = byId('readyTimer');
+    if (!readySince) {
+      setText(line, '');
+      return;
+    }
+    const seconds = Math.floor(readySince.seconds + (performance.now() - readySince.at) / 1000);
+    setText(line, 'Found ' + seconds + 's ago');
   }
 
   async function accept() {
@@ -83,8 +116,33 @@ const Screens = (() => {
     Feed.poll();
   }
 
+  async function decline() {
+    const button = byId('declineButton');
+    if (performance.now() > declineAskedUntil) {
+      declineAskedUntil = performance.now() + 4000;
+      setText(button, 'Tap again to decline');
+      window.setTimeout(() => {
+        if (performance.now() > declineAskedUntil) setText(button, 'Decline');
+      }, 4100);
+      return;
+    }
+    declineAskedUntil = 0;
+    setText(button, 'Decline');
+    try {
+      await Api.request('/api/decline', {});
+      Notice.show('Declined. You left the queue.');
+    } catch (error) {
+      Notice.failure(error);
+    }
+    Feed.poll();
+  }
+
   function wire() {
     byId('acceptButton').addEventListener('click', accept);
+    byId('declineButton').addEventListener('click', decline);
+    window.setInterval(() => {
+      if (!byId('readySection').hidden) paintReadyTimer();
+    }, 250);
     Feed.onState(paint);
     Feed.onUnreachable(paintUnreachable);
   }

@@ -1,6 +1,7 @@
 // @ts-check
 // The skin tab: the skins the player may use for the hovered or locked
-// champion, the current one marked.
+// champion, each with its picture, the current one marked. A tap marks the
+// skin at once and takes the mark back if the PC refuses it.
 'use strict';
 
 /** @typedef {{id: number, button: HTMLButtonElement}} SkinRow */
@@ -8,14 +9,51 @@
 const Skins = (() => {
   const { toInt, text, list, object } = Read;
   const { byId, setClass, setAttr, make } = Dom;
+  const PENDING_MS = 4000;
 
   /** @type {SkinRow[]} */
   let rows = [];
   /** Answers of earlier loads that arrive late are dropped. */
   let loads = 0;
+  /**
+   * The skin tapped here, shown as chosen until a summary reports it (or a
+   * few seconds pass: the summary then has the last word).
+   * @type {{id: number, until: number} | null}
+   */
+  let pending = null;
 
   function currentSkin() {
-    return toInt(object(Feed.summary()?.me)?.skinId);
+    const reported = toInt(object(Feed.summary()?.me)?.skinId);
+    if (pending && (pending.id === reported || pending.until < performance.now())) pending = null;
+    return pending ? pending.id : reported;
+  }
+
+  /** @param {number} id @param {string} name */
+  function skinTile(id, name) {
+    const button = make('button', 'skin-tile');
+    button.type = 'button';
+    const picture = make('span', 'skin-picture');
+    // The tile is named by the skin alone; the picture, or its absence, is for the eyes.
+    picture.setAttribute('aria-hidden', 'true');
+    const url = Catalogue.skinImage(id);
+    if (url) {
+      const image = make('img');
+      image.alt = '';
+      image.loading = 'lazy';
+      image.decoding = 'async';
+      // Without its picture the tile still names the skin.
+      image.addEventListener('error', () => {
+        image.remove();
+        picture.append(make('span', '', 'No picture'));
+      }, { once: true });
+      image.src = url;
+      picture.append(image);
+    } else {
+      picture.append(make('span', '', 'No picture'));
+    }
+    button.append(picture, make('span', 'skin-name', name));
+    button.addEventListener('click', () => choose(id));
+    return button;
   }
 
   async function load() {
@@ -35,16 +73,15 @@ const Skins = (() => {
     const skins = list(answer.skins).map(object).filter((skin) => skin !== null);
     rows = skins.map((skin) => {
       const id = toInt(skin.id);
-      const button = make('button', 'row-button', text(skin.name));
-      button.type = 'button';
-      button.addEventListener('click', () => choose(id));
-      return { id, button };
+      return { id, button: skinTile(id, text(skin.name)) };
     });
     if (rows.length === 0) {
       area.replaceChildren(make('p', 'muted', 'Hover or lock a champion to see your skins for it.'));
       return;
     }
-    area.replaceChildren(...rows.map((row) => row.button));
+    const grid = make('div', 'skin-grid');
+    grid.append(...rows.map((row) => row.button));
+    area.replaceChildren(grid);
     mark();
   }
 
@@ -59,14 +96,19 @@ const Skins = (() => {
 
   /** @param {number} skinId */
   async function choose(skinId) {
+    pending = { id: skinId, until: performance.now() + PENDING_MS };
+    mark();
     try {
       await Api.request('/api/skin', { skinId });
     } catch (error) {
+      if (pending?.id === skinId) pending = null;
+      mark();
       Notice.failure(error);
       return;
     }
     Notice.show('Skin selected');
     load();
+    Feed.poll();
   }
 
   function wire() {

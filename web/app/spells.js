@@ -13,10 +13,28 @@ const Spells = (() => {
   /** @type {[SpellChip[], SpellChip[]]} */
   const chips = [[], []];
 
+  const PENDING_MS = 4000;
+  /**
+   * The pair sent from here, shown at once and kept until a summary reports
+   * it (or a few seconds pass: the summary then has the last word).
+   * @type {{pair: number[], until: number} | null}
+   */
+  let pending = null;
+
   /** The pair in the latest summary; 0 for a slot it does not fill. */
-  function currentSpells() {
+  function reportedSpells() {
     const me = object(Feed.summary()?.me);
     return [toInt(me?.spell1Id), toInt(me?.spell2Id)];
+  }
+
+  /** The pair on screen: the one sent from here while it is on its way, else the reported one. */
+  function currentSpells() {
+    const reported = reportedSpells();
+    if (pending && ((pending.pair[0] === reported[0] && pending.pair[1] === reported[1]) ||
+        pending.until < performance.now())) {
+      pending = null;
+    }
+    return pending ? [...pending.pair] : reported;
   }
 
   /** @param {Spell[]} spells */
@@ -74,10 +92,16 @@ const Spells = (() => {
 
   /** @param {number[]} pair */
   async function sendSpells(pair) {
+    const sent = { pair: [...pair], until: performance.now() + PENDING_MS };
+    pending = sent;
+    markChips();
     try {
       await Api.request('/api/spells', { spell1Id: pair[0], spell2Id: pair[1] });
       Notice.show('Spells updated');
     } catch (error) {
+      // The client kept the old pair: so does the screen.
+      if (pending === sent) pending = null;
+      markChips();
       Notice.failure(error);
     }
     Feed.poll();
