@@ -100,7 +100,7 @@ for (const push of [false, true]) {
       await phone.sim.control('POST', '/sim/advance');
       await phone.signIn();
       await phone.tile('Ahri').tap();
-      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Ahri.');
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Ahri to ban.');
 
       await context.setOffline(true);
       await expect(band(phone)).toBeVisible({ timeout: 5000 });
@@ -115,10 +115,11 @@ for (const push of [false, true]) {
       await phone.pickwire.api('/api/champion', { championId: phone.champion('Darius').id, lock: false });
       await context.setOffline(false);
       await expect(band(phone)).toBeHidden({ timeout: 10000 });
-      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Darius.');
-      await expect(phone.lockButton).toHaveText('Lock in ban: Darius');
-      await expect(phone.tile('Darius')).toHaveClass(/hovered/);
-      await expect(page.locator('#championGrid .tile.selected')).toHaveCount(0);
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Darius to ban.');
+      await expect(phone.lockButton).toHaveText('Ban Darius');
+      // The one mark is the client's hover, not the tap that never went out.
+      await expect(phone.tile('Darius')).toHaveClass(/selected/);
+      await expect(page.locator('#championGrid .tile.selected')).toHaveCount(1);
     });
   });
 }
@@ -129,14 +130,14 @@ test('a hover lost on its way is no choice: a sentence, not the browser\'s words
     await phone.sim.control('POST', '/sim/advance');
     await phone.signIn();
     await phone.tile('Ahri').tap();
-    await expect(phone.lockButton).toHaveText('Lock in ban: Ahri');
+    await expect(phone.lockButton).toHaveText('Ban Ahri');
     await phone.nextState();
 
     await page.route('**/api/champion', (route) => route.abort('internetdisconnected'));
     await phone.tile('Zed').tap();
     await expect(phone.toast).toHaveText(UNREACHABLE);
     await expect(phone.tile('Zed')).not.toHaveClass(/selected/);
-    await expect(phone.lockButton).toHaveText('Lock in ban: Ahri');
+    await expect(phone.lockButton).toHaveText('Ban Ahri');
   });
 
 test('Pickwire frozen, its requests hanging: said within 5 s', async ({ phone, page }) => {
