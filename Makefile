@@ -100,13 +100,13 @@ fuzz: deps build/linux-asan/build.ninja
 	cmake --build build/linux-asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  bash scripts/fuzz.sh run build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t $(FUZZ_SECONDS) build/linux-asan/fuzz/work/$$t; \
+	  bash scripts/fuzz.sh run build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t.zip $(FUZZ_SECONDS) build/linux-asan/fuzz/work/$$t; \
 	done
 
 fuzz-corpus: deps build/linux-asan/build.ninja
 	cmake --build build/linux-asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@set -e; for t in $(FUZZ_TARGETS); do \
-	  bash scripts/fuzz.sh merge build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t build/linux-asan/fuzz/work/$$t; \
+	  bash scripts/fuzz.sh merge build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t.zip build/linux-asan/fuzz/work/$$t; \
 	done
 
 clean:
