@@ -43,6 +43,13 @@ const std::string& App::appIcon() const {
   return appIcon_;
 }
 
+std::string App::homeScreenIcon(int size) const {
+  std::lock_guard lock(homeScreenIconsMu_);
+  std::string& icon = homeScreenIcons_[size];
+  if (icon.empty()) icon = makeIcon(size);
+  return icon;
+}
+
 void App::followEvents() {
   if (!links_.events || events_) return;
   client::EventListener listener;
