@@ -1,7 +1,7 @@
 # The front door: `make run` starts Pickwire against the simulated League
 # client; `make test` installs what is missing, builds and runs every test,
 # then the sanitizer runs and a short pass of every fuzz target.
-.PHONY: all deps configure build linux windows run test bench soak screenshots sanitize asan tsan fuzz fuzz-corpus clean
+.PHONY: all deps configure build linux windows run test bench soak screenshots sanitize asan tsan fuzz fuzz-corpus dist clean
 
 JOBS ?= 2
 
@@ -29,6 +29,14 @@ windows: deps build/windows/build.ninja
 	cmake --build build/windows -j $(JOBS)
 
 build: linux windows
+
+# The download for players: build/dist/pickwire-<version>-windows-x64.zip with
+# SHA256SUMS and the symbols beside it (scripts/dist.sh). The zip's entries
+# carry the last commit's time, so one commit gives one zip.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+dist: deps build/windows/build.ninja
+	cmake --build build/windows -j $(JOBS) --target pickwire
+	@SOURCE_DATE_EPOCH='$(SOURCE_DATE_EPOCH)' bash scripts/dist.sh
 
 run: deps build/linux/build.ninja
 	cmake --build build/linux -j $(JOBS) --target pickwire pickwire-lcu-sim
@@ -100,13 +108,13 @@ fuzz: deps build/linux-asan/build.ninja
 	cmake --build build/linux-asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  bash scripts/fuzz.sh run build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t $(FUZZ_SECONDS) build/linux-asan/fuzz/work/$$t; \
+	  bash scripts/fuzz.sh run build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t.zip $(FUZZ_SECONDS) build/linux-asan/fuzz/work/$$t; \
 	done
 
 fuzz-corpus: deps build/linux-asan/build.ninja
 	cmake --build build/linux-asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@set -e; for t in $(FUZZ_TARGETS); do \
-	  bash scripts/fuzz.sh merge build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t build/linux-asan/fuzz/work/$$t; \
+	  bash scripts/fuzz.sh merge build/linux-asan/fuzz/fuzz_$$t fuzz/corpus/$$t.zip build/linux-asan/fuzz/work/$$t; \
 	done
 
 clean:

@@ -53,6 +53,13 @@ Answer App::state() {
   return stateCache_.answer(inputs, StateCache::Clock::now(), build);
 }
 
+std::string App::homeScreenIcon(int size) const {
+  std::lock_guard lock(homeScreenIconsMu_);
+  std::string& icon = homeScreenIcons_[size];
+  if (icon.empty()) icon = makeIcon(size);
+  return icon;
+}
+
 void App::followEvents() {
   if (!links_.events || events_) return;
   client::EventListener listener;

@@ -6,6 +6,7 @@
 // all build it so.
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,8 @@ class App {
   Ntfy ntfy() { return Ntfy(links_.alerts, config.ntfyURL, settings); }
   // The app icon's PNG bytes, drawn once, when first asked for.
   const std::string& appIcon() const;
+  // A home-screen icon the web app manifest names: drawn at its size when first asked for, then kept.
+  std::string homeScreenIcon(int size) const;
 
   // What "/api/state" answers and the phones are pushed.
   Answer state();
@@ -126,6 +129,8 @@ class App {
   StateCache stateCache_;
   mutable std::once_flag iconDrawn_;
   mutable std::string appIcon_;
+  mutable std::mutex homeScreenIconsMu_;
+  mutable std::map<int, std::string> homeScreenIcons_;
   // Last: its routes reach into everything above.
   Router router_;
 };

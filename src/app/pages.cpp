@@ -1,8 +1,10 @@
-// The pages served without a PIN: the phone app, the app icon and the connect page.
+// The pages served without a PIN: the phone app, the app icon, the web app
+// manifest with its icons, and the connect page.
 #include "app/app.h"
 #include "host/connect_page.h"
 #include "host/network.h"
 #include "host/phone_app.h"
+#include "host/web_manifest.h"
 
 Pages appPages(App& app) {
   Pages pages;
@@ -13,5 +15,7 @@ Pages appPages(App& app) {
     return connectPage(lanIP(), app.config.listenPort, app.pins().serverPin(), app.settings.getSettings().NtfyTopic);
   };
   pages.imageSources = {app.config.championCdnURL, app.config.ddragonURL};
+  pages.manifest = [] { return webManifest(); };
+  pages.homeScreenIcon = [&app](int size) { return app.homeScreenIcon(size); };
   return pages;
 }

@@ -2,6 +2,7 @@
 
 #include "host/network.h"
 #include "host/security_headers.h"
+#include "host/web_manifest.h"
 #include "support/text.h"
 
 namespace {
@@ -46,6 +47,13 @@ std::optional<Response> Router::answerHead(const Request& head) const {
     return writeBytes(200, "text/html; charset=utf-8", pages_.app());
   }
   if (path == "/icon.png" && pages_.icon) return writeBytes(200, "image/png", pages_.icon());
+  // What a phone's browser reads to add the app to its home screen; it sends no PIN.
+  if (path == "/manifest.webmanifest" && pages_.manifest) {
+    return writeBytes(200, "application/manifest+json", pages_.manifest());
+  }
+  if (int size = homeScreenIconSize(path); size && pages_.homeScreenIcon) {
+    return writeBytes(200, "image/png", pages_.homeScreenIcon(size));
+  }
   // A page that made its own name resolve to this PC (DNS rebinding) still
   // sends that name: it must neither read the PIN from the connect page nor
   // use the API, whether it runs in this PC's browser or on the LAN.

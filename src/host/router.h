@@ -31,6 +31,8 @@ struct Pages {
   std::function<std::string()> connect;  // "/connect", loopback clients only
   // Where the documents' pictures come from besides the PC (the CDNs).
   std::vector<std::string> imageSources = {};
+  std::function<std::string()> manifest = {};                // "/manifest.webmanifest"
+  std::function<std::string(int size)> homeScreenIcon = {};  // the icons the manifest names
 };
 
 // The names a request's Host may give this PC: any IP address literal,

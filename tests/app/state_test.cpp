@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include "match_flow_fixture.h"
 #include "support/version.h"
 
@@ -89,10 +92,17 @@ TEST(StateOffline, ClientNotFound) {
 }
 
 TEST_F(MatchFlow, UpdateNoticeFromTheManifest) {
-  sim->control("POST", "/sim/manifest", {{"version", "1.1.2"}});
+  // One patch above and one below the version this program was built as.
+  unsigned major = 0, minor = 0, patch = 0;
+  ASSERT_EQ(std::sscanf(appVersion, "%u.%u.%u", &major, &minor, &patch), 3);
+  ASSERT_GT(minor, 0u);
+  const std::string prefix = std::to_string(major) + ".";
+  const std::string newer = prefix + std::to_string(minor) + "." + std::to_string(patch + 1);
+  const std::string older = prefix + std::to_string(minor - 1) + ".9";
+  sim->control("POST", "/sim/manifest", {{"version", newer}});
   app->update.updatePass(app->web(), app->config.versionURL);
-  EXPECT_EQ(state()["update"], json({{"available", true}, {"version", "1.1.2"}, {"url", downloadURL}}));
-  sim->control("POST", "/sim/manifest", {{"version", "1.0.9"}});
+  EXPECT_EQ(state()["update"], json({{"available", true}, {"version", newer}, {"url", downloadURL}}));
+  sim->control("POST", "/sim/manifest", {{"version", older}});
   app->update.updatePass(app->web(), app->config.versionURL);
   EXPECT_EQ(state()["update"]["available"], false);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/config.h"
+#include "support/version.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Banner, IsByteForByteTheFixedText) {
   std::string expected =
       "========================================================\n"
-      "  Pickwire 1.1.1 is running\n"
+      "  Pickwire " + std::string(appVersion) + " is running\n"
       "========================================================\n"
       "\n"
       "  A page with a QR code just opened in your browser.\n"

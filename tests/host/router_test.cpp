@@ -25,7 +25,8 @@ class RouterDispatch : public testing::Test {
   int bodyReads = 0;  // how often the router asked for a body
   Router router{makeRoutes(),
                 Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
-                      [] { return std::string("<connect>"); }, {"https://cdn.example/base", "http://127.0.0.1:9000"}},
+                      [] { return std::string("<connect>"); }, {"https://cdn.example/base", "http://127.0.0.1:9000"},
+                      [] { return std::string("{manifest}"); }, [](int size) { return "PNG" + std::to_string(size); }},
                 pins, HostRule{"gaming-pc"}};
 
   Routes makeRoutes() {
@@ -90,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{"HeadRootIsNotFound", "HEAD", "/", 404, R"({"error":"Not found"})", json},
                     DispatchCase{"IconAnyMethod", "POST", "/icon.png", 200, "PNG", "image/png"},
                     DispatchCase{"IconGet", "GET", "/icon.png", 200, "PNG", "image/png"},
+                    DispatchCase{"Manifest", "GET", "/manifest.webmanifest", 200, "{manifest}", "application/manifest+json"},
+                    DispatchCase{"HomeScreenIcon192", "GET", "/icon-192.png", 200, "PNG192", "image/png"},
+                    DispatchCase{"HomeScreenIcon512", "POST", "/icon-512.png", 200, "PNG512", "image/png"},
+                    DispatchCase{"IconOfAnUnnamedSize", "GET", "/icon-180.png", 404, R"({"error":"Not found"})", json},
                     DispatchCase{"ConnectFromLanIsRefused", "GET", "/connect", 403,
                                  "Open this page on the PC that is running Pickwire.", "text/plain"},
                     DispatchCase{"UnknownPath", "GET", "/nope", 404, R"({"error":"Not found"})", json},
@@ -139,6 +144,7 @@ TEST_F(RouterDispatch, RequestsByAnotherNameAreRefusedBeforeThePinCheck) {
   EXPECT_EQ(pins.recordCount(), 0u) << "a refused request is not a wrong PIN";
   // The other pages carry no secret and stay open.
   EXPECT_EQ(send("GET", "/icon.png", "", "", "127.0.0.1:4000", "attacker.example").status, 200);
+  EXPECT_EQ(send("GET", "/manifest.webmanifest", "", "", "192.168.1.30:50000", "attacker.example").status, 200);
   EXPECT_EQ(send("GET", "/", "", "", "192.168.1.30:50000", "attacker.example").status, 200);
 }
 
@@ -295,6 +301,7 @@ TEST_F(RouterDispatch, EveryAnswerCarriesTheSecurityHeaders) {
       {"app", send("GET", "/", "", "", phone), true},
       {"connect page", send("GET", "/connect", "", "", pc), true},
       {"icon", send("GET", "/icon.png", "", "", phone), false},
+      {"manifest", send("GET", "/manifest.webmanifest", "", "", phone), false},
       {"unknown path", send("GET", "/nope", "", "", phone), false},
       {"GET route", send("GET", "/api/state", "", "123456", phone), false},
       {"POST route", send("POST", "/api/accept", "{}", "123456", phone), false},
@@ -345,7 +352,7 @@ TEST_F(RouterDispatch, TheStatePollGivesASignedInPhoneOneDeviceToken) {
 TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {
   PinGuard pins{"1"};
   Router router{Routes{}, Pages{}, pins};
-  for (const char* path : {"/", "/icon.png", "/connect"}) {
+  for (const char* path : {"/", "/icon.png", "/connect", "/manifest.webmanifest", "/icon-192.png"}) {
     Request request{"GET", path, "", {}, "127.0.0.1:1", {}};
     int reads = 0;
     Response response = answer(router, request, "", reads);

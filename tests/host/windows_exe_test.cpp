@@ -71,7 +71,7 @@ TEST(WindowsExe, CarriesTheProductNameAndVersion) {
   EXPECT_EQ(value("ProductVersion"), appVersion);
   EXPECT_EQ(value("FileVersion"), appVersion);
 
-  // The numeric version after the fixed-information signature: 1.1.1 is 0x00010001, 0x00010000.
+  // The numeric version after the fixed-information signature: 1.2.3 is 0x00010002, 0x00030000.
   std::size_t fixed = info.find("\xbd\x04\xef\xfe");
   ASSERT_NE(fixed, std::string::npos);
   unsigned major = 0, minor = 0, patch = 0;

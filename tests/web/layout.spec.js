@@ -3,10 +3,11 @@
 // 44 by 44 CSS pixels, and nothing that scrolls sideways.
 const { test, expect } = require('./support/fixtures');
 const { checkScreen } = require('./support/screen_checks');
+const { newerVersion } = require('./support/servers');
 
 // A toast fading in is half transparent for a quarter second, which the
 // contrast check would judge; the screens are judged as they settle.
-test.use({ manifestVersion: '1.2.0', reducedMotion: 'reduce' });
+test.use({ manifestVersion: newerVersion(), reducedMotion: 'reduce' });
 // One accessibility pass walks the whole page and takes seconds on a busy machine.
 test.describe.configure({ timeout: 180000 });
 

@@ -2,8 +2,9 @@
 // The update banner, with Pickwire started while the maker's manifest names a
 // newer version whose text carries markup. Its first check runs 8 s after start.
 const { test, expect } = require('./support/fixtures');
+const { newerVersion } = require('./support/servers');
 
-const NEWER = '1.2.0<img src=x id=injected onerror="window.injected=1">';
+const NEWER = newerVersion() + '<img src=x id=injected onerror="window.injected=1">';
 
 test.use({ manifestVersion: NEWER });
 

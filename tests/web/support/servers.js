@@ -235,4 +235,16 @@ async function cdnCatalogue(sim) {
   return { ver, champions };
 }
 
-module.exports = { Sim, Pickwire, cdnCatalogue, freePort, repoRoot, buildDir };
+/**
+ * A version newer than the one the program under test was built as (the next
+ * major), for the maker's manifest to offer.
+ * @returns {string}
+ */
+function newerVersion() {
+  const header = fs.readFileSync(path.join(buildDir, 'generated', 'support', 'version.h'), 'utf8');
+  const built = header.match(/appVersion = "(\d+)\.\d+\.\d+"/);
+  if (!built) throw new Error('no version in the build\'s version.h');
+  return `${Number(built[1]) + 1}.0.0`;
+}
+
+module.exports = { Sim, Pickwire, cdnCatalogue, freePort, repoRoot, buildDir, newerVersion };
