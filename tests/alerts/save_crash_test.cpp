@@ -74,7 +74,9 @@ void killWhileSaving(const std::string& path, std::chrono::microseconds saveTime
     }
     ASSERT_GT(child, 0);
     auto waited = Clock::now();
-    while (count.finished() == 0 && Clock::now() - waited < std::chrono::seconds(5)) {
+    // A first save can wait long on a disk that a build beside it keeps busy;
+    // what is judged is the file after the kill, not the speed.
+    while (count.finished() == 0 && Clock::now() - waited < std::chrono::seconds(30)) {
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));

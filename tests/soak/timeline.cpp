@@ -95,7 +95,10 @@ Timeline::Verdict Timeline::judge(Clock::time_point from) const {
   for (const auto& poll : polls_) {
     if (poll.start < from) continue;
     ++verdict.polls;
-    Truth truth = truthDuring(poll.start, poll.end);
+    // The program follows the client's events, which reach it a moment
+    // after the client changed: a poll just after a change may still show
+    // the phase before it.
+    Truth truth = truthDuring(poll.start - eventLag, poll.end);
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(poll.end - poll.start);
     verdict.longestPoll = std::max(verdict.longestPoll, took);
     std::string at = "poll at " + seconds(poll.start - origin_) + " (took " + seconds(took) + ")";

@@ -42,6 +42,9 @@ struct Poll {
 // the 3 s between discovery attempts, a second for the next caller, and the
 // phone's 1.5 s period.
 inline constexpr auto recoveryAllowance = std::chrono::milliseconds(9500);
+// How far the program's view of the client may trail the client: the time
+// an event takes to reach it, on a busy machine.
+inline constexpr auto eventLag = std::chrono::milliseconds(500);
 
 // The longest a state poll may take: each League client call of the phase
 // is bounded by the 4 s deadline; a second for the rest.

@@ -38,6 +38,11 @@ const Feed = (() => {
   const reconnected = Signal.create();
   /** False from the first sign that the PC is gone until its next state. */
   let reachable = true;
+  /**
+   * True from the browser's word that the phone left the network until it is
+   * back: what still trickles in from a stream opened before is stale.
+   */
+  let offline = false;
   /** When the state on screen arrived (ms since the epoch); 0 before the first. */
   let stateAt = 0;
   /** @type {number | undefined} */
@@ -54,11 +59,15 @@ const Feed = (() => {
   Api.onLostContact(() => { if (started) loseContact(); });
   // The phone knows at once when it leaves the network; an open stream might only go quiet.
   window.addEventListener('offline', () => {
+    offline = true;
     if (!started) return;
     loseContact();
     current?.abort();
   });
-  window.addEventListener('online', () => { if (started) poll(); });
+  window.addEventListener('online', () => {
+    offline = false;
+    if (started) poll();
+  });
 
   /** Any sign of life from the PC restarts the wait for the next one. */
   function heard() {
@@ -68,6 +77,7 @@ const Feed = (() => {
 
   /** @param {Json} state */
   function receive(state) {
+    if (offline) return;
     heard();
     stateAt = Date.now();
     if (!reachable) {
