@@ -66,13 +66,15 @@ TEST_F(Cache, ReadyChecksAndQueuesAreNeverKept) {
       {{"phase", "ReadyCheck"}, {"readyCheck", {{"timer", 3}}}},
       {{"phase", "Matchmaking"}, {"queue", {{"seconds", 3}, {"estimate", 120}}}},
   };
+  StateCache::Inputs each = inputs;
   for (const auto& answer : counting) {
+    ++each.changes;  // the draft kept from the case before is not this case's
     builds = 0;
-    ask(inputs, 0ms, answer);
-    ask(inputs, 10ms, answer);
+    ask(each, 0ms, answer);
+    ask(each, 10ms, answer);
     EXPECT_EQ(builds, 2) << answer["phase"];
-    ask(inputs, 20ms, draftAnswer(1000));
-    EXPECT_EQ(ask(inputs, 30ms, draftAnswer(1)), draftAnswer(990)) << "the draft after it is kept again";
+    ask(each, 20ms, draftAnswer(1000));
+    EXPECT_EQ(ask(each, 30ms, draftAnswer(1)), draftAnswer(990)) << "the draft after it is kept again";
   }
 }
 
