@@ -103,6 +103,10 @@ TEST_F(MatchFlow, TheQueueTimeInMatchmaking) {
       EXPECT_EQ(shown["queue"], c.queue) << c.name;
     }
   }
+  // A cut connection makes the program look for the client again: it is
+  // found, and the time in queue with it, before the next test.
+  sim->control("POST", "/sim/override/clear");
+  EXPECT_TRUE(waitFor([&] { return state().contains("queue"); }, std::chrono::seconds(10)));
 }
 
 TEST_F(MatchFlow, ChampSelectSummaryWithinFourCalls) {

@@ -57,6 +57,8 @@ test('the time in queue counts up between states and shows what the client estim
     body: { searchState: 'Searching', timeInQueue: 65.0, estimatedQueueTime: 0 },
   });
   await phone.sim.phase('Matchmaking');
+  // The page's clock stands still, so it reads the state once: Pickwire must have found the client by then.
+  await expect.poll(async () => (await phone.pickwire.api('/api/state')).queue?.seconds, { timeout: 20000 }).toBe(65);
   await phone.signIn();
   const line = page.locator('#queueTimer');
   await expect(line).toHaveText('In queue 1:05');
