@@ -125,6 +125,26 @@ std::optional<json> GameState::readyCheckAnswer(SteadyClock::time_point now) {
   return std::nullopt;
 }
 
+std::optional<json> GameState::searchAnswer(SteadyClock::time_point now) {
+  if (phase != "Matchmaking") return std::nullopt;
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - phaseSince).count();
+  return json{{"dodgeData", {{"dodgerId", 0}, {"state", "Invalid"}}},
+              {"errors", json::array()},
+              {"estimatedQueueTime", estimatedQueueSeconds},
+              {"isCurrentlyInQueue", true},
+              {"lobbyId", ""},
+              {"lowPriorityData",
+               {{"bustedLeaverAccessToken", ""},
+                {"penalizedSummonerIds", json::array()},
+                {"penaltyTime", 0.0},
+                {"penaltyTimeRemaining", 0.0},
+                {"reason", ""}}},
+              {"queueId", queue == QueueKind::Aram ? 450 : queue == QueueKind::Custom ? -1 : 420},
+              {"readyCheck", *readyCheckAnswer(now)},
+              {"searchState", "Searching"},
+              {"timeInQueue", static_cast<double>(seconds)}};
+}
+
 json GameState::sessionAnswer(std::int64_t wallMs) const { return liveTimer ? liveView(session, wallMs) : session; }
 
 }  // namespace sim

@@ -38,6 +38,9 @@ class ReadyCheck {
   std::optional<SteadyClock::time_point> acceptedAt_;
 };
 
+// What the queue search says the wait will be, in seconds.
+inline constexpr double estimatedQueueSeconds = 120.0;
+
 struct GameState {
   std::string phase = "None";
   SteadyClock::time_point phaseSince = SteadyClock::now();
@@ -54,6 +57,9 @@ struct GameState {
   json gameflowSession() const;
   // GET /lol-matchmaking/v1/ready-check; nothing where it answers 404.
   std::optional<json> readyCheckAnswer(SteadyClock::time_point now);
+  // GET /lol-matchmaking/v1/search: in Matchmaking, searching since the
+  // phase began; nothing (404) otherwise.
+  std::optional<json> searchAnswer(SteadyClock::time_point now);
   // GET /lol-champ-select/v1/session at `wallMs` (in champion select): the
   // timer counts down from the stored one, unless a test set the session.
   json sessionAnswer(std::int64_t wallMs) const;

@@ -57,6 +57,10 @@ SimResponse matchmaking(SimCore& core, const SimRequest& request) {
     if (auto check = game.readyCheckAnswer(now)) return SimResponse::json(200, *check);
     return refusal(404, "Not attached to a matchmaking queue.");
   }
+  if (request.path == "/lol-matchmaking/v1/search" && request.method == "GET") {
+    if (auto search = game.searchAnswer(now)) return SimResponse::json(200, *search);
+    return refusal(404, "Not attached to a matchmaking queue.");
+  }
   if (request.method == "POST" && (request.path == "/lol-matchmaking/v1/ready-check/accept" ||
                                    request.path == "/lol-matchmaking/v1/ready-check/decline")) {
     bool accept = request.path.ends_with("/accept");

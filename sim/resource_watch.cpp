@@ -22,6 +22,8 @@ json sessionShown(const GameState& game, const json&, std::int64_t wallMs) { ret
 const Resource resources[] = {
     {"/lol-matchmaking/v1/ready-check",
      [](GameState& game, SteadyClock::time_point now) { return game.readyCheckAnswer(now); }, nullptr, true},
+    {"/lol-matchmaking/v1/search",
+     [](GameState& game, SteadyClock::time_point now) { return game.searchAnswer(now); }, nullptr, true},
     {"/lol-champ-select/v1/session",
      [](GameState& game, SteadyClock::time_point) -> std::optional<json> {
        if (game.phase != "ChampSelect") return std::nullopt;

@@ -1,5 +1,6 @@
 #include "app/state.h"
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <optional>
@@ -22,6 +23,29 @@ json readyCheckRecord(const json& check) {
   return {{"state", member(check, "state")},
           {"response", member(check, "playerResponse")},
           {"timer", member(check, "timer")}};
+}
+
+// Whole seconds in the queue and the client's estimate (null when it gives
+// none); nothing for a search without a time.
+std::optional<json> queueRecord(const json& search) {
+  const json& inQueue = member(search, "timeInQueue");
+  if (!inQueue.is_number()) return std::nullopt;
+  const json& estimate = member(search, "estimatedQueueTime");
+  json record = {{"seconds", static_cast<std::int64_t>(std::max(0.0, inQueue.get<double>()))}, {"estimate", nullptr}};
+  // An estimate of no time at all is no estimate.
+  if (estimate.is_number() && estimate.get<double>() > 0) {
+    record["estimate"] = static_cast<std::int64_t>(estimate.get<double>());
+  }
+  return record;
+}
+
+std::optional<json> readQueue(league::Api& league) {
+  try {
+    auto search = league::readSearch(league);
+    return search ? queueRecord(*search) : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the phase stands without the time in queue
+  }
 }
 
 // The queue's description, or its game mode when the description is empty;
@@ -61,7 +85,9 @@ Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, cons
   answer["phase"] = phase;
 
   try {
-    if (phase == "ReadyCheck") {
+    if (phase == "Matchmaking") {
+      if (auto record = readQueue(league)) answer["queue"] = std::move(*record);
+    } else if (phase == "ReadyCheck") {
       if (auto check = league::readReadyCheck(league)) answer["readyCheck"] = readyCheckRecord(*check);
     } else if (phase == "ChampSelect") {
       // Over REST the mode's call runs beside the session and its

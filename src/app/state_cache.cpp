@@ -15,9 +15,11 @@ void countDown(Answer& answer, std::chrono::milliseconds elapsed) {
   *left = std::max<std::int64_t>(0, left->get<std::int64_t>() - elapsed.count());
 }
 
+// The ready check's timer and the time in queue count up by themselves, so
+// those answers are built afresh each time.
 bool keepable(const Answer& answer) {
   auto phase = answer.find("phase");
-  return phase != answer.end() && *phase != "ReadyCheck";
+  return phase != answer.end() && *phase != "ReadyCheck" && *phase != "Matchmaking";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ LiveModel::~LiveModel() {
 
 const std::vector<std::string>& LiveModel::keptPaths() {
   static const std::vector<std::string> paths{paths::gameflowPhase, paths::gameflowSession, paths::readyCheck,
-                                              paths::session};
+                                              paths::matchmakingSearch, paths::session};
   return paths;
 }
 
@@ -195,6 +195,13 @@ nlohmann::json aged(const std::string& path, const nlohmann::json& value, std::c
     if (timer == value.end() || !timer->is_number() || text(value, "state") != "InProgress") return value;
     nlohmann::json copy = value;
     copy["timer"] = timer->get<double>() + static_cast<double>(elapsed.count() / 1000);
+    return copy;
+  }
+  if (path == paths::matchmakingSearch && value.is_object()) {
+    auto inQueue = value.find("timeInQueue");
+    if (inQueue == value.end() || !inQueue->is_number() || text(value, "searchState") != "Searching") return value;
+    nlohmann::json copy = value;
+    copy["timeInQueue"] = inQueue->get<double>() + static_cast<double>(elapsed.count() / 1000);
     return copy;
   }
   return value;

@@ -31,8 +31,8 @@ class LiveModel {
   LiveModel(const LiveModel&) = delete;
   LiveModel& operator=(const LiveModel&) = delete;
 
-  // The paths kept: the game-flow phase and session, the ready check and
-  // the champion-select session.
+  // The paths kept: the game-flow phase and session, the ready check, the
+  // queue search and the champion-select session.
   static const std::vector<std::string>& keptPaths();
   static bool keeps(std::string_view uri);
 
@@ -100,7 +100,8 @@ class LiveModel {
 
 // How a kept resource reads after `elapsed` since its snapshot: the
 // champion-select session's time left counts down, the ready check's timer
-// (whole seconds since it opened) counts up. Other resources are unchanged.
+// (whole seconds since it opened) and the search's time in queue count up.
+// Other resources are unchanged.
 nlohmann::json aged(const std::string& path, const nlohmann::json& value, std::chrono::milliseconds elapsed);
 
 }  // namespace league

@@ -9,6 +9,8 @@ inline constexpr const char* gameflowSession = "/lol-gameflow/v1/session";
 inline constexpr const char* readyCheck = "/lol-matchmaking/v1/ready-check";
 inline constexpr const char* readyCheckAccept = "/lol-matchmaking/v1/ready-check/accept";
 inline constexpr const char* readyCheckDecline = "/lol-matchmaking/v1/ready-check/decline";
+// The queue search: {"searchState", "timeInQueue", "estimatedQueueTime"}; 404 when not queued.
+inline constexpr const char* matchmakingSearch = "/lol-matchmaking/v1/search";
 inline constexpr const char* session = "/lol-champ-select/v1/session";
 inline constexpr const char* pickable = "/lol-champ-select/v1/pickable-champion-ids";
 inline constexpr const char* bannable = "/lol-champ-select/v1/bannable-champion-ids";

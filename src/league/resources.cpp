@@ -17,6 +17,12 @@ std::optional<nlohmann::json> readReadyCheck(Api& league) {
   return std::move(reply.value);
 }
 
+std::optional<nlohmann::json> readSearch(Api& league) {
+  auto reply = league.lcu("GET", paths::matchmakingSearch);
+  if (reply.status != 200 || !reply.value.is_object()) return std::nullopt;
+  return std::move(reply.value);
+}
+
 std::optional<nlohmann::json> readSession(Api& league) {
   auto reply = league.lcu("GET", paths::session);
   if (reply.status != 200 || !reply.value.is_object()) return std::nullopt;

@@ -20,6 +20,10 @@ Phase readPhase(Api& league);
 // The ready check when the client answers 200 (any JSON); nothing otherwise.
 std::optional<nlohmann::json> readReadyCheck(Api& league);
 
+// The queue search when the client answers 200 with an object; nothing
+// otherwise (the client answers 404 when not queued).
+std::optional<nlohmann::json> readSearch(Api& league);
+
 // The champion-select session when the client answers 200 with an object;
 // nothing otherwise (outside champion select the client answers 404).
 std::optional<nlohmann::json> readSession(Api& league);

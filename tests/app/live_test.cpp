@@ -118,6 +118,16 @@ TEST_F(LiveReactions, TheStateComesFromMemoryWithoutCallingTheClient) {
   EXPECT_TRUE(waitUntil([&] { return state()["champSelect"]["timer"]["phase"] == "BAN_PICK"; }, 2s));
 }
 
+TEST_F(LiveReactions, TheTimeInQueueComesFromMemoryAndCountsUp) {
+  enter("Matchmaking");
+  ASSERT_TRUE(waitUntil([&] { return state().contains("queue"); }, 5s));
+  const long before = sim->requests();
+  json first = state()["queue"];
+  EXPECT_EQ(first["estimate"], 120);
+  EXPECT_TRUE(waitUntil([&] { return state()["queue"]["seconds"] > first["seconds"]; }, 3s));
+  EXPECT_EQ(sim->requests(), before);
+}
+
 TEST_F(LiveReactions, TheStateStreamPushesEachChange) {
   StateStreamReader reader(server->url("/api/stream"), PickwireServer::pin);
   ASSERT_TRUE(reader.awaitState([](const json& state) { return state["live"] == true; }, 5s));

@@ -59,14 +59,23 @@ TEST_F(Cache, BuildsAgainWhenAnInputChangesOrTheAnswerIsOld) {
   EXPECT_EQ(ask(inputs, StateCache::maxAge, draftAnswer(8000)), draftAnswer(8000)) << "too old";
 }
 
-// A ready check's timer counts up from the client's event; it is built each time.
-TEST_F(Cache, ReadyChecksAreNeverKept) {
-  const Answer check = {{"phase", "ReadyCheck"}, {"readyCheck", {{"timer", 3}}}};
-  ask(inputs, 0ms, check);
-  ask(inputs, 10ms, check);
-  EXPECT_EQ(builds, 2);
-  ask(inputs, 20ms, draftAnswer(1000));
-  EXPECT_EQ(ask(inputs, 30ms, draftAnswer(1)), draftAnswer(990)) << "the draft after it is kept again";
+// A ready check's timer and the time in queue count up from the client's
+// event; those answers are built each time.
+TEST_F(Cache, ReadyChecksAndQueuesAreNeverKept) {
+  const std::vector<Answer> counting = {
+      {{"phase", "ReadyCheck"}, {"readyCheck", {{"timer", 3}}}},
+      {{"phase", "Matchmaking"}, {"queue", {{"seconds", 3}, {"estimate", 120}}}},
+  };
+  StateCache::Inputs each = inputs;
+  for (const auto& answer : counting) {
+    ++each.changes;  // the draft kept from the case before is not this case's
+    builds = 0;
+    ask(each, 0ms, answer);
+    ask(each, 10ms, answer);
+    EXPECT_EQ(builds, 2) << answer["phase"];
+    ask(each, 20ms, draftAnswer(1000));
+    EXPECT_EQ(ask(each, 30ms, draftAnswer(1)), draftAnswer(990)) << "the draft after it is kept again";
+  }
 }
 
 }  // namespace

@@ -36,18 +36,18 @@ INSTANTIATE_TEST_SUITE_P(
     Phases, StateOverHttp,
     testing::Values(
         PhaseCase{"Lobby", {{"/sim/phase", {{"phase", "Lobby"}}}}, {{"connected", true}, {"phase", "Lobby"}},
-                  {"readyCheck", "champSelect"}},
+                  {"readyCheck", "champSelect", "queue"}},
         PhaseCase{"PhaseNotAString", {{"/sim/phase", {{"phase", "Lobby"}}}, {"/sim/override", noPhaseString}},
-                  {{"connected", true}, {"phase", "None"}}, {"readyCheck", "champSelect"}},
+                  {{"connected", true}, {"phase", "None"}}, {"readyCheck", "champSelect", "queue"}},
         PhaseCase{"ReadyCheck", {{"/sim/phase", {{"phase", "ReadyCheck"}}}},
-                  {{"connected", true}, {"phase", "ReadyCheck"}}, {"champSelect"}},
+                  {{"connected", true}, {"phase", "ReadyCheck"}}, {"champSelect", "queue"}},
         PhaseCase{"ReadyCheckUnread", {{"/sim/phase", {{"phase", "ReadyCheck"}}}, {"/sim/override", noReadyCheck}},
-                  {{"connected", true}, {"phase", "ReadyCheck"}}, {"readyCheck", "champSelect"}},
+                  {{"connected", true}, {"phase", "ReadyCheck"}}, {"readyCheck", "champSelect", "queue"}},
         PhaseCase{"ChampSelect", {{"/sim/phase", {{"phase", "ChampSelect"}}}},
-                  {{"connected", true}, {"phase", "ChampSelect"}}, {"readyCheck"}},
+                  {{"connected", true}, {"phase", "ChampSelect"}}, {"readyCheck", "queue"}},
         PhaseCase{"ChampSelectWithoutGameflowSession",
                   {{"/sim/phase", {{"phase", "ChampSelect"}}}, {"/sim/override", noGameflowSession}},
-                  {{"connected", true}, {"phase", "ChampSelect"}}, {"readyCheck"}}),
+                  {{"connected", true}, {"phase", "ChampSelect"}}, {"readyCheck", "queue"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MatchFlow, ReadyCheckIsCopied) {
@@ -56,6 +56,57 @@ TEST_F(MatchFlow, ReadyCheckIsCopied) {
   EXPECT_EQ(check["state"], "InProgress");
   EXPECT_EQ(check["response"], "None");
   EXPECT_TRUE(check["timer"].is_number()) << check;
+}
+
+// The time in queue, in whole seconds, with the client's estimate: one call
+// beside the phase's, and a search the client does not answer leaves the
+// rest of the state as it was.
+TEST_F(MatchFlow, TheQueueTimeInMatchmaking) {
+  setPhase("Matchmaking");
+  long before = sim->requests();
+  json answer = state();
+  EXPECT_EQ(sim->requests() - before, 2);
+  ASSERT_TRUE(answer.contains("queue")) << answer;
+  EXPECT_TRUE(answer["queue"]["seconds"].is_number_integer());
+  EXPECT_LE(answer["queue"]["seconds"].get<int>(), 2);
+  EXPECT_EQ(answer["queue"]["estimate"], 120);
+
+  auto search = [](json override) {
+    override["method"] = "GET";
+    override["path"] = "/lol-matchmaking/v1/search";
+    return override;
+  };
+  struct Case {
+    const char* name;
+    json override;
+    json queue;  // null: no member
+  };
+  const std::vector<Case> cases = {
+      {"fractions are cut", search({{"body", {{"searchState", "Searching"}, {"timeInQueue", 65.9}, {"estimatedQueueTime", 119.5}}}}),
+       {{"seconds", 65}, {"estimate", 119}}},
+      {"no estimate", search({{"body", {{"searchState", "Searching"}, {"timeInQueue", 3.0}, {"estimatedQueueTime", 0.0}}}}),
+       {{"seconds", 3}, {"estimate", nullptr}}},
+      {"no time", search({{"body", {{"searchState", "Searching"}}}}), nullptr},
+      {"an error", search({{"status", 500}, {"body", {{"message", "boom"}}}}), nullptr},
+      {"not searching after all", search({{"status", 404}, {"body", {{"message", "Not attached"}}}}), nullptr},
+      {"the connection cut", search({{"close", true}}), nullptr},
+  };
+  for (const auto& c : cases) {
+    sim->control("POST", "/sim/override/clear");
+    sim->override(c.override);
+    json shown = state();
+    EXPECT_EQ(shown["connected"], true) << c.name;
+    EXPECT_EQ(shown["phase"], "Matchmaking") << c.name;
+    if (c.queue.is_null()) {
+      EXPECT_FALSE(shown.contains("queue")) << c.name << ": " << shown;
+    } else {
+      EXPECT_EQ(shown["queue"], c.queue) << c.name;
+    }
+  }
+  // A cut connection makes the program look for the client again: it is
+  // found, and the time in queue with it, before the next test.
+  sim->control("POST", "/sim/override/clear");
+  EXPECT_TRUE(waitFor([&] { return state().contains("queue"); }, std::chrono::seconds(10)));
 }
 
 TEST_F(MatchFlow, ChampSelectSummaryWithinFourCalls) {

@@ -157,7 +157,7 @@ TEST(LiveModel, ListenersHearEachChangeUntilRemoved) {
   EXPECT_EQ(heard, (std::vector<std::string>{"", paths::session}));
 }
 
-TEST(LiveModel, TimeAgesTheDraftClockAndTheReadyCheckTimer) {
+TEST(LiveModel, TimeAgesTheDraftClockTheReadyCheckTimerAndTheTimeInQueue) {
   ManualClock clock;
   SeededClient client;
   league::LiveModel model(clock.function());
@@ -165,15 +165,24 @@ TEST(LiveModel, TimeAgesTheDraftClockAndTheReadyCheckTimer) {
   awaitLive(model);
   model.apply(event(paths::session, {{"timer", {{"phase", "BAN_PICK"}, {"adjustedTimeLeftInPhase", 30000}}}}));
   model.apply(event(paths::readyCheck, {{"state", "InProgress"}, {"timer", 3.0}}));
+  model.apply(event(paths::matchmakingSearch,
+                    {{"searchState", "Searching"}, {"timeInQueue", 64.0}, {"estimatedQueueTime", 120.0}}, "Create"));
   clock.now += 2500ms;
   EXPECT_EQ(model.answer(paths::session)->value["timer"]["adjustedTimeLeftInPhase"], 27500);
   EXPECT_EQ(model.answer(paths::readyCheck)->value["timer"], 5.0) << "whole seconds, as the client counts";
+  auto search = model.answer(paths::matchmakingSearch)->value;
+  EXPECT_EQ(search["timeInQueue"], 66.0);
+  EXPECT_EQ(search["estimatedQueueTime"], 120.0) << "the estimate is the client's, not a clock";
   clock.now += 60s;
   EXPECT_EQ(model.answer(paths::session)->value["timer"]["adjustedTimeLeftInPhase"], 0);
 
   model.apply(event(paths::readyCheck, {{"state", "EveryoneReady"}, {"timer", 7.0}}));
   clock.now += 5s;
   EXPECT_EQ(model.answer(paths::readyCheck)->value["timer"], 7.0) << "a check that is over stands still";
+
+  model.apply(event(paths::matchmakingSearch, {{"searchState", "Found"}, {"timeInQueue", 90.0}}));
+  clock.now += 5s;
+  EXPECT_EQ(model.answer(paths::matchmakingSearch)->value["timeInQueue"], 90.0) << "a search that ended stands still";
 }
 
 // ---- The reader's side: LiveApi ----

@@ -12,14 +12,15 @@ namespace {
 const std::string phaseUri = "/lol-gameflow/v1/gameflow-phase";
 const std::string flowUri = "/lol-gameflow/v1/session";
 const std::string readyUri = "/lol-matchmaking/v1/ready-check";
+const std::string searchUri = "/lol-matchmaking/v1/search";
 const std::string sessionUri = "/lol-champ-select/v1/session";
 const std::string pagesUri = "/lol-perks/v1/pages";
 const std::string currentUri = "/lol-perks/v1/currentpage";
 const std::string inventoryUri = "/lol-perks/v1/inventory";
 
 bool isGameResource(const std::string& uri) {
-  static const std::set<std::string> uris = {phaseUri,  flowUri,    readyUri,    sessionUri,
-                                             pagesUri, currentUri, inventoryUri};
+  static const std::set<std::string> uris = {phaseUri, flowUri,    readyUri,    searchUri,
+                                             sessionUri, pagesUri, currentUri, inventoryUri};
   return uris.count(uri) > 0;
 }
 
@@ -105,6 +106,11 @@ class SimStreamEvents : public SimStream {
       published.erase("timer");
       now.erase("timer");
     }
+    if (event.uri == searchUri) {
+      EXPECT_LE(now["timeInQueue"].get<double>() - published["timeInQueue"].get<double>(), 1.0);
+      published.erase("timeInQueue");
+      now.erase("timeInQueue");
+    }
     EXPECT_EQ(published, now);
   }
 
@@ -120,9 +126,10 @@ class SimStreamEvents : public SimStream {
 TEST_F(SimStreamEvents, APhaseChangePublishesEveryResourceItChangedThePhaseLast) {
   auto phase = [&](const char* name) { return [this, name] { sim.post("/sim/phase", {{"phase", name}}); }; };
   expectEvents(phase("Lobby"), {{flowUri, "Update"}, {phaseUri, "Update"}});
-  expectEvents(phase("Matchmaking"), {{readyUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});
+  expectEvents(phase("Matchmaking"),
+               {{readyUri, "Create"}, {searchUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});
   EXPECT_EQ(client->events().back().data, "Matchmaking");
-  expectEvents(phase("Lobby"), {{readyUri, "Delete"}, {flowUri, "Update"}, {phaseUri, "Update"}});
+  expectEvents(phase("Lobby"), {{readyUri, "Delete"}, {searchUri, "Delete"}, {flowUri, "Update"}, {phaseUri, "Update"}});
   // Setting the phase it already has changes nothing: the next event is the next change's.
   expectEvents(
       [&] {
@@ -180,6 +187,26 @@ TEST_F(SimStreamEvents, TheReadyCheckOpensCountsItsSecondsIsAcceptedByAllAndClos
 
   expectEvents([&] { sim.post("/sim/phase", {{"phase", "ChampSelect"}}); },
                {{readyUri, "Delete"}, {sessionUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});
+}
+
+TEST_F(SimStreamEvents, TheQueueSearchCountsItsSecondsWhileMatchmakingAndEndsWithIt) {
+  EXPECT_EQ(sim.lcu("GET", searchUri).status, 404) << "not queued";
+  expectEvents([&] { sim.post("/sim/phase", {{"phase", "Matchmaking"}}); },
+               {{readyUri, "Create"}, {searchUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});
+  WampEvent created = ofUri(client->events(), searchUri).back();
+  EXPECT_EQ(created.data["searchState"], "Searching");
+  EXPECT_EQ(created.data["timeInQueue"], 0.0);
+  EXPECT_GT(created.data["estimatedQueueTime"].get<double>(), 0.0);
+
+  // Nothing but time moves it, once a second, and a REST read agrees.
+  auto second = client->waitForEvent(
+      [](const WampEvent& e) { return e.uri == searchUri && field(e, "timeInQueue") == 1.0; }, 0, 3s);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->eventType, "Update");
+  expectRestAnswers(*second);
+
+  expectEvents([&] { sim.post("/sim/phase", {{"phase", "ReadyCheck"}}); },
+               {{readyUri, "Update"}, {searchUri, "Delete"}, {flowUri, "Update"}, {phaseUri, "Update"}});
 }
 
 TEST_F(SimStreamEvents, DraftStepsPublishTheSessionAsStoredWithTheTimeLeftAtThatMoment) {

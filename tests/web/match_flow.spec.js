@@ -14,7 +14,8 @@ test('each phase shows its label and its one section', async ({ phone, page }) =
     { phase: 'Lobby', label: 'In lobby', title: 'In lobby', text: QUEUE_TEXT },
     // Queued, the player has nothing left to do on the PC but wait.
     { phase: 'Matchmaking', label: 'In queue', title: 'In queue',
-      text: 'Looking for a match. When one is found, the Accept button appears here.' },
+      text: 'Looking for a match. When one is found, the Accept button appears here.',
+      queue: /^In queue 0:0\d · estimated 2:00$/ },
     { phase: 'InProgress', label: 'In game', title: 'In game', text: GAME_TEXT },
     { phase: 'EndOfGame', label: 'Post game', title: 'Post game', text: QUEUE_TEXT },
     // A phase the app has no label for shows as the client names it.
@@ -41,8 +42,30 @@ test('each phase shows its label and its one section', async ({ phone, page }) =
         await expect(page.locator('#waitingTitle')).toHaveText(/** @type {string} */ (row.title));
         await expect(page.locator('#waitingText')).toHaveText(/** @type {string} */ (row.text));
       }
+      // Only the queue has a time in queue; the lobby and the rest show none.
+      if (row.queue) await expect(page.locator('#queueTimer')).toHaveText(row.queue);
+      else await expect(page.locator('#queueTimer')).toBeHidden();
     });
   }
+});
+
+test('the time in queue counts up between states and shows what the client estimates', async ({ phone, page }) => {
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60000);
+  await phone.sim.control('POST', '/sim/override', {
+    path: '/lol-matchmaking/v1/search',
+    body: { searchState: 'Searching', timeInQueue: 65.0, estimatedQueueTime: 0 },
+  });
+  await phone.sim.phase('Matchmaking');
+  // The page's clock stands still, so it reads the state once: Pickwire must have found the client by then.
+  await expect.poll(async () => (await phone.pickwire.api('/api/state')).queue?.seconds, { timeout: 20000 }).toBe(65);
+  await phone.signIn();
+  const line = page.locator('#queueTimer');
+  await expect(line).toHaveText('In queue 1:05');
+  // No state arrives from here on; the time still counts up.
+  await page.route('**/api/{state,stream}', (route) => route.abort());
+  await page.clock.runFor(2000);
+  await expect(line).toHaveText('In queue 1:07');
 });
 
 test('accepting a match shows it accepted and cannot be tapped again', async ({ phone, page }) => {

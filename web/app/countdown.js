@@ -30,6 +30,11 @@ const Countdown = (() => {
     Dom.setText(Dom.byId('countdown'), '');
   }
 
+  /** Whole seconds as m:ss. @param {number} seconds */
+  function clock(seconds) {
+    return Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0');
+  }
+
   function tick() {
     const pill = Dom.byId('countdown');
     const bar = Dom.byId('progressBar');
@@ -43,9 +48,7 @@ const Countdown = (() => {
     } else {
       const left = Math.max(0, base.ms - (performance.now() - base.at));
       const seconds = Math.ceil(left / 1000);
-      Dom.setText(pill, seconds >= 60
-        ? Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0')
-        : seconds + 's');
+      Dom.setText(pill, seconds >= 60 ? clock(seconds) : seconds + 's');
       Dom.setClass(pill, 'warn', base.urgent && seconds <= 10);
       Dom.setClass(bar, 'warn', base.urgent && seconds <= 10);
       width = base.total > 0 ? Math.min(100, (left / base.total) * 100).toFixed(2) + '%' : '0%';
@@ -60,5 +63,5 @@ const Countdown = (() => {
     window.setInterval(tick, TICK_MS);
   }
 
-  return { set, stop, hide, run };
+  return { set, stop, hide, run, clock };
 })();

@@ -1,6 +1,6 @@
 // @ts-check
 // The phase on screen: the header's status dot and label, the section shown
-// for each game-flow phase, and the ready check's accept button.
+// for each game-flow phase, the time in queue and the ready check's accept button.
 'use strict';
 
 const Screens = (() => {
@@ -48,6 +48,7 @@ const Screens = (() => {
     setText(byId('waitingText'), waitingText(screen));
 
     if (screen === 'ReadyCheck') paintReadyCheck(object(state.readyCheck));
+    paintQueue(screen === 'Matchmaking' ? object(state.queue) : null);
   }
 
   /** @param {string} screen */
@@ -55,6 +56,34 @@ const Screens = (() => {
     if (screen === 'InProgress') return 'You are in a game. Controls come back at the next champion select.';
     if (screen === 'Matchmaking') return 'Looking for a match. When one is found, the Accept button appears here.';
     return 'Queue up on your PC. When a match is found, the Accept button appears here.';
+  }
+
+  // ---- Time in queue ----
+
+  /** Seconds in queue as last read, and when; the estimate as read. @type {{seconds: number, at: number, estimate: number | null} | null} */
+  let queueSince = null;
+
+  /** @param {Json | null} queue */
+  function paintQueue(queue) {
+    const seconds = queue?.seconds;
+    const estimate = queue?.estimate;
+    queueSince = typeof seconds === 'number' && Number.isFinite(seconds)
+      ? { seconds, at: performance.now(), estimate: typeof estimate === 'number' && Number.isFinite(estimate) ? estimate : null }
+      : null;
+    paintQueueTimer();
+  }
+
+  // Counted up here between states, as the PC's own queue timer does.
+  function paintQueueTimer() {
+    const line = byId('queueTimer');
+    show(line, queueSince !== null);
+    if (!queueSince) {
+      setText(line, '');
+      return;
+    }
+    const seconds = Math.floor(queueSince.seconds + (performance.now() - queueSince.at) / 1000);
+    const estimate = queueSince.estimate === null ? '' : ' · estimated ' + Countdown.clock(queueSince.estimate);
+    setText(line, 'In queue ' + Countdown.clock(seconds) + estimate);
   }
 
   function paintUnreachable() {
@@ -142,6 +171,7 @@ const Screens = (() => {
     byId('declineButton').addEventListener('click', decline);
     window.setInterval(() => {
       if (!byId('readySection').hidden) paintReadyTimer();
+      if (queueSince) paintQueueTimer();
     }, 250);
     Feed.onState(paint);
     Feed.onUnreachable(paintUnreachable);
