@@ -180,6 +180,20 @@ void LiveModel::changed(const std::string& path) {
   for (const auto& [number, listener] : listeners_) listener(path);
 }
 
+namespace {
+// A count of seconds that the client raises once a second while `stateKey`
+// reads `running`: raised by the whole seconds since its event.
+nlohmann::json countedUp(const nlohmann::json& value, const char* member, const char* stateKey, const char* running,
+                         std::chrono::milliseconds elapsed) {
+  if (!value.is_object()) return value;
+  auto seconds = value.find(member);
+  if (seconds == value.end() || !seconds->is_number() || json_read::text(value, stateKey) != running) return value;
+  nlohmann::json copy = value;
+  copy[member] = seconds->get<double>() + static_cast<double>(elapsed.count() / 1000);
+  return copy;
+}
+}  // namespace
+
 nlohmann::json aged(const std::string& path, const nlohmann::json& value, std::chrono::milliseconds elapsed) {
   using namespace json_read;
   if (path == paths::session && value.is_object()) {
@@ -190,20 +204,8 @@ nlohmann::json aged(const std::string& path, const nlohmann::json& value, std::c
     left = std::max<std::int64_t>(0, toInt(copy["timer"], "adjustedTimeLeftInPhase") - elapsed.count());
     return copy;
   }
-  if (path == paths::readyCheck && value.is_object()) {
-    auto timer = value.find("timer");
-    if (timer == value.end() || !timer->is_number() || text(value, "state") != "InProgress") return value;
-    nlohmann::json copy = value;
-    copy["timer"] = timer->get<double>() + static_cast<double>(elapsed.count() / 1000);
-    return copy;
-  }
-  if (path == paths::matchmakingSearch && value.is_object()) {
-    auto inQueue = value.find("timeInQueue");
-    if (inQueue == value.end() || !inQueue->is_number() || text(value, "searchState") != "Searching") return value;
-    nlohmann::json copy = value;
-    copy["timeInQueue"] = inQueue->get<double>() + static_cast<double>(elapsed.count() / 1000);
-    return copy;
-  }
+  if (path == paths::readyCheck) return countedUp(value, "timer", "state", "InProgress", elapsed);
+  if (path == paths::matchmakingSearch) return countedUp(value, "timeInQueue", "searchState", "Searching", elapsed);
   return value;
 }
 
