@@ -149,6 +149,11 @@ int main(int argc, char** argv) {
     auto lockfile = std::filesystem::path(options.dir) / "lockfile";
     writeLockfile(lockfile, "LeagueClient:" + std::to_string(getpid()) + ":" + std::to_string(league.port()) + ":" +
                                 settings.password + ":" + scheme);
+    if (options.scenario == "demo") {
+      // The demo is in the lobby from the moment the ready line is out, not one clock tick later.
+      std::lock_guard lock(core.mu);
+      sim::demoTick(core.game, pace, sim::SteadyClock::now(), sim::wallClockMs());
+    }
     std::printf("pickwire-lcu-sim ready lcu=%s://127.0.0.1:%u web=http://127.0.0.1:%u\n", scheme.c_str(), league.port(),
                 web.port());
     std::fflush(stdout);

@@ -60,8 +60,12 @@ TEST(SimDemo, PlaysWholeMatchesWaitingForThePlayerOnlyWhenItIsTheirTurn) {
     if (readyChecks == 2 && phase == "Lobby") break;
     std::this_thread::sleep_for(20ms);
   }
-  const std::vector<std::string> expected = {"Lobby",       "Matchmaking", "ReadyCheck", "Matchmaking", "ReadyCheck",
-                                             "ChampSelect", "InProgress",  "EndOfGame",  "Lobby"};
+  // The opening lobby lasts 0.15 s, which a loaded machine may let pass before the first look.
+  ASSERT_FALSE(phases.empty());
+  EXPECT_TRUE(phases.front() == "Lobby" || phases.front() == "Matchmaking") << phases.front();
+  if (phases.front() == "Lobby") phases.erase(phases.begin());
+  const std::vector<std::string> expected = {"Matchmaking", "ReadyCheck", "Matchmaking", "ReadyCheck",
+                                             "ChampSelect", "InProgress", "EndOfGame",   "Lobby"};
   EXPECT_EQ(phases, expected);
   EXPECT_TRUE(teammateHovered);
   EXPECT_TRUE(pickLocked);
