@@ -10,6 +10,9 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 # Targets precompile their common headers; ccache caches such units only with these.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The Linux, sanitizer and Windows trees with their precompiled headers outgrow
+# ccache's default 5 GB, which then evicts one tree's objects while building the next.
+export CCACHE_MAXSIZE ?= 12G
 
 all: build
 
