@@ -46,8 +46,10 @@ run: deps build/linux/build.ninja
 	@bash scripts/run.sh
 
 # The Linux suite, then the sanitizer suites; each sanitizer tree is built
-# behind the suite before it (scripts/test.sh says why).
-test: build build/linux-asan/build.ninja build/linux-tsan/build.ninja
+# behind the suite before it (scripts/test.sh says why). The Windows tree is
+# brought up to date by the suite itself, before the tests that run it, so
+# that its build runs beside the browser tests rather than before them.
+test: linux build/windows/build.ninja build/linux-asan/build.ninja build/linux-tsan/build.ninja
 	@JOBS='$(JOBS)' NOT_SANITIZED='$(NOT_SANITIZED)' NOT_SANITIZED_FIXTURES='$(NOT_SANITIZED_FIXTURES)' \
 	  TSAN_PROGRAMS='$(TSAN_PROGRAMS)' bash scripts/test.sh
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "league/paths.h"
+#include "champselect/action_calls.h"
 #include "common/fake_league.h"
 
 namespace paths = league::paths;
@@ -11,9 +12,7 @@ namespace {
 using namespace champselect;
 using nlohmann::json;
 
-const std::string sessionCall = std::string("GET ") + paths::session;
-const std::string patch7 = "PATCH " + paths::action(7);
-const std::string complete7 = "POST " + paths::action(7) + "/complete";
+using namespace action_calls;
 
 json session(const char* type, bool inProgress, const char* timerPhase = "BAN_PICK") {
   return {{"localPlayerCellId", 1},

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "common/raw_socket.h"
+
 namespace {
 // The Content-Length of a request head, 0 when it has none.
 std::size_t contentLength(const std::string& head) {
@@ -19,11 +21,6 @@ std::size_t contentLength(const std::string& head) {
   return std::stoul(lower.substr(at + 17));
 }
 
-// Waits up to 50 ms for `fd` to be readable.
-bool readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 50) > 0;
-}
 }  // namespace
 
 CaptureServer::CaptureServer(std::string reply, bool holdOpen) : reply_(std::move(reply)), holdOpen_(holdOpen) {

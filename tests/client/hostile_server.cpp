@@ -13,15 +13,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/raw_socket.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits up to 50 ms for `fd` to be readable.
-bool readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 50) > 0;
-}
 
 enum class Sent { all, peerLeft, stuck };
 

@@ -19,14 +19,14 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const std::string probe = windowsBuildFile("pickwire-http-probe.exe");
+const std::string httpProbe = windowsBuildFile("pickwire-http-probe.exe");
 
 // The probe's result lines by step name.
 std::map<std::string, json> runProbe(const json& plan, const std::string& folder,
                                      const std::map<std::string, std::string>& env, std::string& output) {
   std::string planPath = folder + "/plan.json";
   platform::writeFile(planPath, plan.dump(), 0644);
-  ChildProcess process(wineCommand(), {probe, asWindowsPath(planPath)}, wineEnvironment(env));
+  ChildProcess process(wineCommand(), {httpProbe, asWindowsPath(planPath)}, wineEnvironment(env));
   output = process.readUntil("probe done", 120s);
   std::map<std::string, json> results;
   std::istringstream lines(output);
@@ -39,7 +39,7 @@ std::map<std::string, json> runProbe(const json& plan, const std::string& folder
 
 TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
   if (!canRunUnderWine("pickwire-http-probe.exe")) GTEST_SKIP() << "no Wine or no Windows build";
-  if (!std::filesystem::exists(probe)) GTEST_SKIP() << probe << " is not built (cmake --preset windows)";
+  if (!std::filesystem::exists(httpProbe)) GTEST_SKIP() << httpProbe << " is not built (cmake --preset windows)";
 
   TempDir dir;
   SimProcess sim(dir.path());
@@ -118,7 +118,7 @@ TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
 // that sends far more than the limit (or says it will).
 TEST(WinHttpUnderWine, LimitsAnswersAndFollowsNoRedirectForTheLeagueClient) {
   if (!canRunUnderWine("pickwire-http-probe.exe")) GTEST_SKIP() << "no Wine or no Windows build";
-  if (!std::filesystem::exists(probe)) GTEST_SKIP() << probe << " is not built (cmake --preset windows)";
+  if (!std::filesystem::exists(httpProbe)) GTEST_SKIP() << httpProbe << " is not built (cmake --preset windows)";
 
   const std::uint64_t cap = client::LeagueClient::answerLimit;
   const std::uint64_t endless = 256ull << 20;  // far more than the socket buffers hold

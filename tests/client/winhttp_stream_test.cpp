@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Transport = WebSocketServer::Transport;
 
-const std::string probe = windowsBuildFile("pickwire-stream-probe.exe");
+const std::string streamProbe = windowsBuildFile("pickwire-stream-probe.exe");
 const std::string authorization = "Basic cmlvdDpzZWNyZXQ=";
 
 // The probe's result lines by step name.
@@ -30,7 +30,7 @@ std::map<std::string, json> runProbe(const json& steps, std::string& output) {
   TempDir dir;
   std::string planPath = dir.file("plan.json");
   platform::writeFile(planPath, json{{"steps", steps}}.dump(), 0644);
-  ChildProcess process(wineCommand(), {probe, asWindowsPath(planPath)}, wineEnvironment());
+  ChildProcess process(wineCommand(), {streamProbe, asWindowsPath(planPath)}, wineEnvironment());
   output = process.readUntil("probe done", 120s);
   std::map<std::string, json> results;
   std::istringstream lines(output);
@@ -73,7 +73,7 @@ class SilentListener {
 
 TEST(WinHttpStreamUnderWine, ReceivesSendsAndEndsAsTheSocketPromises) {
   if (!canRunUnderWine("pickwire-stream-probe.exe")) GTEST_SKIP() << "no Wine or no Windows build";
-  if (!std::filesystem::exists(probe)) GTEST_SKIP() << probe << " is not built (cmake --preset windows)";
+  if (!std::filesystem::exists(streamProbe)) GTEST_SKIP() << streamProbe << " is not built (cmake --preset windows)";
 
   const std::size_t limit = 256 * 1024;
   const std::size_t tailKept = 1024;

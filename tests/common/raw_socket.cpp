@@ -104,3 +104,8 @@ int startConnect(const std::string& from, unsigned short port, int receiveWindow
   }
   return fd;
 }
+
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 50) > 0;
+}

@@ -9,6 +9,9 @@
 // from the start.
 int startConnect(const std::string& from, unsigned short port, int receiveWindow = 0);
 
+// Waits up to 50 ms for `fd` to be readable.
+bool readable(int fd);
+
 class RawSocket {
  public:
   // `from` is the local address to connect from (IPv4 only), such as 127.0.0.2.

@@ -81,34 +81,34 @@ TEST_P(RouterTable, Answers) {
   EXPECT_EQ(response.contentType, c.contentType);
 }
 
-const char* json = "application/json";
+const char* jsonType = "application/json";
 const char* html = "text/html; charset=utf-8";
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, RouterTable,
     testing::Values(DispatchCase{"GetRootIsTheApp", "GET", "/", 200, "<app>", html},
-                    DispatchCase{"PostRootIsNotFound", "POST", "/", 404, R"({"error":"Not found"})", json},
-                    DispatchCase{"HeadRootIsNotFound", "HEAD", "/", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"PostRootIsNotFound", "POST", "/", 404, R"({"error":"Not found"})", jsonType},
+                    DispatchCase{"HeadRootIsNotFound", "HEAD", "/", 404, R"({"error":"Not found"})", jsonType},
                     DispatchCase{"IconAnyMethod", "POST", "/icon.png", 200, "PNG", "image/png"},
                     DispatchCase{"IconGet", "GET", "/icon.png", 200, "PNG", "image/png"},
                     DispatchCase{"Manifest", "GET", "/manifest.webmanifest", 200, "{manifest}", "application/manifest+json"},
                     DispatchCase{"HomeScreenIcon192", "GET", "/icon-192.png", 200, "PNG192", "image/png"},
                     DispatchCase{"HomeScreenIcon512", "POST", "/icon-512.png", 200, "PNG512", "image/png"},
-                    DispatchCase{"IconOfAnUnnamedSize", "GET", "/icon-180.png", 404, R"({"error":"Not found"})", json},
+                    DispatchCase{"IconOfAnUnnamedSize", "GET", "/icon-180.png", 404, R"({"error":"Not found"})", jsonType},
                     DispatchCase{"ConnectFromLanIsRefused", "GET", "/connect", 403,
                                  "Open this page on the PC that is running Pickwire.", "text/plain"},
-                    DispatchCase{"UnknownPath", "GET", "/nope", 404, R"({"error":"Not found"})", json},
-                    DispatchCase{"UpperCaseApiIsNotApi", "GET", "/API/state", 404, R"({"error":"Not found"})", json},
-                    DispatchCase{"TrailingSlash", "GET", "/api/state/", 404, R"({"error":"Not found"})", json},
-                    DispatchCase{"QueryIsNotPartOfThePath", "GET", "/api/state?x=1", 200, R"({"phase":"None"})", json},
-                    DispatchCase{"GetOfAPostRoute", "GET", "/api/accept", 404, R"({"error":"Not found"})", json},
-                    DispatchCase{"PostOfAGetRoute", "POST", "/api/state", 404, R"({"error":"Not found"})", json},
-                    DispatchCase{"Put", "PUT", "/api/state", 405, R"({"error":"Method not allowed"})", json},
-                    DispatchCase{"Delete", "DELETE", "/api/state", 405, R"({"error":"Method not allowed"})", json},
-                    DispatchCase{"Options", "OPTIONS", "/api/accept", 405, R"({"error":"Method not allowed"})", json},
-                    DispatchCase{"PostWithoutFields", "POST", "/api/accept", 200, R"({"ok":true})", json},
+                    DispatchCase{"UnknownPath", "GET", "/nope", 404, R"({"error":"Not found"})", jsonType},
+                    DispatchCase{"UpperCaseApiIsNotApi", "GET", "/API/state", 404, R"({"error":"Not found"})", jsonType},
+                    DispatchCase{"TrailingSlash", "GET", "/api/state/", 404, R"({"error":"Not found"})", jsonType},
+                    DispatchCase{"QueryIsNotPartOfThePath", "GET", "/api/state?x=1", 200, R"({"phase":"None"})", jsonType},
+                    DispatchCase{"GetOfAPostRoute", "GET", "/api/accept", 404, R"({"error":"Not found"})", jsonType},
+                    DispatchCase{"PostOfAGetRoute", "POST", "/api/state", 404, R"({"error":"Not found"})", jsonType},
+                    DispatchCase{"Put", "PUT", "/api/state", 405, R"({"error":"Method not allowed"})", jsonType},
+                    DispatchCase{"Delete", "DELETE", "/api/state", 405, R"({"error":"Method not allowed"})", jsonType},
+                    DispatchCase{"Options", "OPTIONS", "/api/accept", 405, R"({"error":"Method not allowed"})", jsonType},
+                    DispatchCase{"PostWithoutFields", "POST", "/api/accept", 200, R"({"ok":true})", jsonType},
                     DispatchCase{"MissingRequiredNumber", "POST", "/api/champion", 400,
-                                 R"({"error":"Missing championId"})", json}),
+                                 R"({"error":"Missing championId"})", jsonType}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RouterDispatch, ConnectFromThisPcIsThePage) {

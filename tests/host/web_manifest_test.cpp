@@ -14,7 +14,7 @@
 
 namespace {
 
-using json = nlohmann::json;
+using nlohmann::json;
 
 json manifest() { return json::parse(webManifest()); }
 

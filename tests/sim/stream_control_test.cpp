@@ -9,7 +9,6 @@ using nlohmann::json;
 
 namespace {
 
-const std::string phaseUri = "/lol-gameflow/v1/gameflow-phase";
 const std::string phaseTopic = "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase";
 
 // What Pickwire reads of the client: never among the trickle's resources.

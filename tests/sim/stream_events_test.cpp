@@ -9,7 +9,6 @@ using nlohmann::json;
 
 namespace {
 
-const std::string phaseUri = "/lol-gameflow/v1/gameflow-phase";
 const std::string flowUri = "/lol-gameflow/v1/session";
 const std::string readyUri = "/lol-matchmaking/v1/ready-check";
 const std::string searchUri = "/lol-matchmaking/v1/search";

@@ -10,6 +10,7 @@
 #include "wamp_client.h"
 
 inline const std::string allEventsTopic = "OnJsonApiEvent";
+inline const std::string phaseUri = "/lol-gameflow/v1/gameflow-phase";
 
 class SimStream : public testing::Test {
  protected:
