@@ -17,16 +17,17 @@ std::optional<nlohmann::json> readReadyCheck(Api& league) {
   return std::move(reply.value);
 }
 
-std::optional<nlohmann::json> readSearch(Api& league) {
-  auto reply = league.lcu("GET", paths::matchmakingSearch);
+namespace {
+// A resource that is an object when the client has it, 404 otherwise.
+std::optional<nlohmann::json> readObject(Api& league, const char* path) {
+  auto reply = league.lcu("GET", path);
   if (reply.status != 200 || !reply.value.is_object()) return std::nullopt;
   return std::move(reply.value);
 }
+}  // namespace
 
-std::optional<nlohmann::json> readSession(Api& league) {
-  auto reply = league.lcu("GET", paths::session);
-  if (reply.status != 200 || !reply.value.is_object()) return std::nullopt;
-  return std::move(reply.value);
-}
+std::optional<nlohmann::json> readSearch(Api& league) { return readObject(league, paths::matchmakingSearch); }
+
+std::optional<nlohmann::json> readSession(Api& league) { return readObject(league, paths::session); }
 
 }  // namespace league
