@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string describe(const std::string& what, DWORD code) {
+std::string describeStreamError(const std::string& what, DWORD code) {
   switch (code) {
     case ERROR_WINHTTP_TIMEOUT: return what + ": timed out";
     case ERROR_WINHTTP_CANNOT_CONNECT: return what + ": the connection was refused";
@@ -65,7 +65,7 @@ using SharedState = std::shared_ptr<SocketState>;
 DWORD_PTR shareOf(const SharedState& state) { return reinterpret_cast<DWORD_PTR>(new SharedState(state)); }
 void dropShare(DWORD_PTR context) { delete reinterpret_cast<SharedState*>(context); }
 
-void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
+void CALLBACK onSocketStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
   if (!context) return;
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
     dropShare(context);
@@ -101,14 +101,14 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
   state.changed.notify_all();
 }
 
-struct Target {
+struct StreamTarget {
   std::wstring host;
   INTERNET_PORT port = 0;
   bool secure = true;
 };
 
 // "https://127.0.0.1:<port>" or "http://..." as discovery gives it.
-Target targetOf(const std::string& baseURL) {
+StreamTarget targetOf(const std::string& baseURL) {
   std::wstring wide = platform::widen(baseURL);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -118,7 +118,7 @@ Target targetOf(const std::string& baseURL) {
       (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || !parts.dwHostNameLength) {
     throw StreamClosed("no event stream at " + baseURL);
   }
-  return Target{std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
+  return StreamTarget{std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
                 parts.nScheme == INTERNET_SCHEME_HTTPS};
 }
 
@@ -135,27 +135,27 @@ class WinHttpSocket final : public EventSocket {
 
   void open(const LeagueConn& conn) {
     const Clock::time_point end = Clock::now() + options_.openDeadline;
-    const Target target = targetOf(conn.baseURL);
+    const StreamTarget target = targetOf(conn.baseURL);
     const std::string what = "opening the event stream";
 
     session_ = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
                            WINHTTP_FLAG_ASYNC);
-    if (!session_) throw StreamClosed(describe(what, GetLastError()));
-    if (WinHttpSetStatusCallback(session_, onStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+    if (!session_) throw StreamClosed(describeStreamError(what, GetLastError()));
+    if (WinHttpSetStatusCallback(session_, onSocketStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK) {
-      throw StreamClosed(describe(what, GetLastError()));
+      throw StreamClosed(describeStreamError(what, GetLastError()));
     }
     connection_ = WinHttpConnect(session_, target.host.c_str(), target.port, 0);
-    if (!connection_) throw StreamClosed(describe(what, GetLastError()));
+    if (!connection_) throw StreamClosed(describeStreamError(what, GetLastError()));
     HINTERNET request = WinHttpOpenRequest(connection_, L"GET", L"/", nullptr, WINHTTP_NO_REFERER,
                                            WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0);
-    if (!request) throw StreamClosed(describe(what, GetLastError()));
+    if (!request) throw StreamClosed(describeStreamError(what, GetLastError()));
     DWORD_PTR context = shareOf(state_);
     if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
       DWORD code = GetLastError();
       WinHttpCloseHandle(request);
       dropShare(context);
-      throw StreamClosed(describe(what, code));
+      throw StreamClosed(describeStreamError(what, code));
     }
     // Once upgraded, the WebSocket handle stands alone; closing the request
     // also cancels a step still pending at the deadline.
@@ -179,7 +179,7 @@ class WinHttpSocket final : public EventSocket {
     int stepLimit = static_cast<int>(std::min<long long>(options_.openDeadline.count() + 1000, 0x7fffffff));
     WinHttpSetTimeouts(request, stepLimit, stepLimit, stepLimit, 0);
     if (!WinHttpSetOption(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0)) {
-      throw StreamClosed(describe(what, GetLastError()));
+      throw StreamClosed(describeStreamError(what, GetLastError()));
     }
 
     std::wstring headers =
@@ -187,18 +187,18 @@ class WinHttpSocket final : public EventSocket {
     state_->expect();
     if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0,
                             0, context)) {
-      throw StreamClosed(describe(what, GetLastError()));
+      throw StreamClosed(describeStreamError(what, GetLastError()));
     }
     await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, end, what);
     state_->expect();
-    if (!WinHttpReceiveResponse(request, nullptr)) throw StreamClosed(describe(what, GetLastError()));
+    if (!WinHttpReceiveResponse(request, nullptr)) throw StreamClosed(describeStreamError(what, GetLastError()));
     await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, end, what);
 
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-      throw StreamClosed(describe(what, GetLastError()));
+      throw StreamClosed(describeStreamError(what, GetLastError()));
     }
     if (status != HTTP_STATUS_SWITCH_PROTOCOLS) {
       throw StreamClosed(what + ": the League client answered HTTP " + std::to_string(status));
@@ -208,7 +208,7 @@ class WinHttpSocket final : public EventSocket {
     if (!socket_) {
       DWORD code = GetLastError();
       dropShare(socketContext);
-      throw StreamClosed(describe(what, code));
+      throw StreamClosed(describeStreamError(what, code));
     }
     lastHeard_ = Clock::now();
   }
@@ -220,7 +220,7 @@ class WinHttpSocket final : public EventSocket {
       state_->expect();
       DWORD code = WinHttpWebSocketReceive(socket_, state_->incoming.data(), SocketState::chunk, &state_->bytesOut,
                                            &state_->typeOut);
-      if (code != NO_ERROR) fail(describe("reading the event stream", code));
+      if (code != NO_ERROR) fail(describeStreamError("reading the event stream", code));
       await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, lastHeard_ + options_.quietLimit * 2, "reading the event stream");
       lastHeard_ = Clock::now();
       switch (state_->type) {
@@ -244,7 +244,7 @@ class WinHttpSocket final : public EventSocket {
     state_->expect();
     DWORD code = WinHttpWebSocketSend(socket_, WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE, state_->outgoing.data(),
                                       static_cast<DWORD>(state_->outgoing.size()));
-    if (code != NO_ERROR) fail(describe("writing to the event stream", code));
+    if (code != NO_ERROR) fail(describeStreamError("writing to the event stream", code));
     await(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, Clock::now() + options_.quietLimit * 2,
           "writing to the event stream");
   }
@@ -276,7 +276,7 @@ class WinHttpSocket final : public EventSocket {
     }
     if (closing) fail("the event stream was closed");
     if (!done) fail(what + ": nothing heard in time");
-    if (error) fail(describe(what, error));
+    if (error) fail(describeStreamError(what, error));
   }
 
   [[noreturn]] void fail(const std::string& why) {

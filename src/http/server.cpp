@@ -135,12 +135,6 @@ class Connection {
   std::string remote_;
 };
 
-// A connection's thread; joined once it has finished, never detached.
-struct Worker {
-  std::thread thread;
-  bool finished = false;
-};
-
 }  // namespace
 
 struct HttpServer::Impl {
@@ -161,6 +155,11 @@ struct HttpServer::Impl {
   mutable std::mutex mu;  // guards `serving` and `workers`
   std::condition_variable changed;
   bool serving = false;
+  // A connection's thread; joined once it has finished, never detached.
+  struct Worker {
+    std::thread thread;
+    bool finished = false;
+  };
   std::list<Worker> workers;
 
   std::string acceptLoop();
