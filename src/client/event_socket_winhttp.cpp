@@ -119,7 +119,7 @@ StreamTarget targetOf(const std::string& baseURL) {
     throw StreamClosed("no event stream at " + baseURL);
   }
   return StreamTarget{std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
-                parts.nScheme == INTERNET_SCHEME_HTTPS};
+                      parts.nScheme == INTERNET_SCHEME_HTTPS};
 }
 
 class WinHttpSocket final : public EventSocket {
