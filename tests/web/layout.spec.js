@@ -5,9 +5,7 @@ const { test, expect } = require('./support/fixtures');
 const { checkScreen } = require('./support/screen_checks');
 const { newerVersion } = require('./support/servers');
 
-// A toast fading in is half transparent for a quarter second, which the
-// contrast check would judge; the screens are judged as they settle.
-test.use({ manifestVersion: newerVersion(), reducedMotion: 'reduce' });
+test.use({ manifestVersion: newerVersion() });
 // One accessibility pass walks the whole page and takes seconds on a busy machine.
 test.describe.configure({ timeout: 180000 });
 

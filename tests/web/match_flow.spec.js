@@ -3,6 +3,9 @@
 // auto-accept, the countdown, and polls that fail or hang.
 const { test, expect } = require('./support/fixtures');
 
+// With the fades and the sliding countdown bar players see by default.
+test.use({ reducedMotion: 'no-preference' });
+
 const QUEUE_TEXT = 'Queue up on your PC. When a match is found, the Accept button appears here.';
 const GAME_TEXT = 'You are in a game. Controls come back at the next champion select.';
 const PHASE = '/lol-gameflow/v1/gameflow-phase';

@@ -17,7 +17,12 @@ module.exports = defineConfig({
   timeout: 90000,
   expect: { timeout: 8000 },
   reporter: [['list']],
-  use: { browserName: 'chromium', launchOptions: chromium, trace: 'off', screenshot: 'only-on-failure' },
+  // The screens are judged as they settle, as players who ask for less motion
+  // see them: a toast fading in is half transparent, which the contrast check
+  // would judge, and the sliding countdown bar keeps the page drawing sixty
+  // frames a second (an eighth of the browser tests' CPU, measured). The
+  // match flow keeps the motion players see by default.
+  use: { browserName: 'chromium', launchOptions: chromium, trace: 'off', screenshot: 'only-on-failure', reducedMotion: 'reduce' },
   // Every spec on the common phone width; the screens' layout and the
   // champion grid also on the narrowest width the app is made for.
   projects: [

@@ -8,7 +8,6 @@
 const { test, expect } = require('./support/fixtures');
 const { checkScreen } = require('./support/screen_checks');
 
-test.use({ reducedMotion: 'reduce' });
 test.describe.configure({ timeout: 180000 });
 
 /** @typedef {import('./support/fixtures').Phone} Phone */

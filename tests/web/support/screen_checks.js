@@ -7,7 +7,10 @@ const { expect } = require('@playwright/test');
 
 /** @param {import('@playwright/test').Page} page */
 async function checkScreen(page) {
-  const results = await new AxeBuilder({ page }).analyze();
+  // The app has no frames, so one axe.run in the page does (the library's
+  // default finishes every check in a new blank page, a browser process
+  // started per check); only the violations are read.
+  const results = await new AxeBuilder({ page }).setLegacyMode().options({ resultTypes: ['violations'] }).analyze();
   const grave = results.violations
     .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => `${node.target.join(' ')} (${node.failureSummary})`).join(', ')}`);
