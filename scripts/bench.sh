@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every benchmark (bench/*.cpp as built, bench/*.js if any) and prints
+# Runs every benchmark (the program built from each bench/*.cpp, bench/*.js if any) and prints
 # one table: each figure beside its target. bench/RESULTS.md keeps the last
 # table with the machine and the date.
 set -uo pipefail
@@ -24,9 +24,16 @@ run() {
   echo
 }
 
-for program in build/linux/bench_*; do
-  [ -x "$program" ] || continue
-  run "$(basename "$program")" "$program"
+# One program per bench/*.cpp, built as the target bench_<name>; the build
+# folder also holds each target's object folder (bench_<name>.dir), which is
+# no benchmark.
+for source in bench/*.cpp; do
+  program=build/linux/bench_$(basename "$source" .cpp)
+  if [ -f "$program" ] && [ -x "$program" ]; then
+    run "$(basename "$program")" "$program"
+  else
+    echo "FIGURE|$(basename "$program")|not built (make linux)||NOT MET" >>"$figures"
+  fi
 done
 # The phone app's benchmarks run in Chromium through Playwright.
 for script in bench/*.js; do

@@ -34,12 +34,45 @@ await_build() {
   background=""
 }
 
+summaries=()
+
+# One line for a suite from its ctest output: passed, failed, skipped, time.
+summarise() {
+  local name=$1 log=$2 seconds=$3
+  local total failed skipped
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  failed=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+  if [ -z "$total" ]; then
+    summaries+=("$(printf '%-11s did not finish (%d s)' "$name:" "$seconds")")
+    return
+  fi
+  summaries+=("$(printf '%-11s %d passed, %d failed, %d skipped in %d s' "$name:" \
+    $((total - failed - skipped)) "$failed" "$skipped" "$seconds")")
+}
+
+# Ends every run, passed or not, with a line per suite that ran.
+print_summaries() {
+  [ ${#summaries[@]} -eq 0 ] && return
+  echo "make test: the suites"
+  printf '  %s\n' "${summaries[@]}"
+}
+trap print_summaries EXIT
+
 # Runs one suite; on failure ends the run, and the build behind it with it.
+# A failed test's output is printed by ctest as it fails (--output-on-failure);
+# a failed browser test also names the trace Playwright kept of it.
 run_suite() {
   local name=$1
   shift
   local started=$SECONDS
-  if ! "$@"; then
+  local log
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  summarise "$name" "$log" $((SECONDS - started))
+  rm -f "$log"
+  if [ "$status" -ne 0 ]; then
     [ -n "$background" ] && kill "$background" 2>/dev/null
     echo "make test: the $name suite failed" >&2
     exit 1

@@ -116,6 +116,12 @@ test('the ntfy link: a notice 1.5 s later when no app took over, none when one d
   const panel = await openPanel(phone);
   const link = panel.getByRole('link', { name: 'Open in ntfy' });
   await expect(link).toHaveAttribute('href', /^ntfy:\/\//);
+  // The page's part is the check after the tap; handing ntfy:// to the OS is
+  // the browser's, and headless Chromium's hand-off can hold the tap forever.
+  // So the tap reaches the page's own listener, then stops short of leaving.
+  await page.evaluate(() => document.addEventListener('click', (event) => {
+    if (event.target instanceof Element && event.target.closest('a[href^="ntfy:"]')) event.preventDefault();
+  }));
   // From here the page's time moves only when the test moves it.
   await page.clock.pauseAt(Date.now() + 5000);
 

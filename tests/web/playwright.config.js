@@ -22,7 +22,15 @@ module.exports = defineConfig({
   // would judge, and the sliding countdown bar keeps the page drawing sixty
   // frames a second (an eighth of the browser tests' CPU, measured). The
   // match flow keeps the motion players see by default.
-  use: { browserName: 'chromium', launchOptions: chromium, trace: 'off', screenshot: 'only-on-failure', reducedMotion: 'reduce' },
+  // A failed test keeps its trace (actions, the page at each step, console and
+  // network), and the list reporter names its file under the failure.
+  use: {
+    browserName: 'chromium',
+    launchOptions: chromium,
+    trace: { mode: 'retain-on-failure', screenshots: false, snapshots: true, sources: false },
+    screenshot: 'only-on-failure',
+    reducedMotion: 'reduce',
+  },
   // Every spec on the common phone width; the screens' layout and the
   // champion grid also on the narrowest width the app is made for.
   projects: [

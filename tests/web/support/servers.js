@@ -10,8 +10,40 @@ const path = require('node:path');
 const repoRoot = path.resolve(__dirname, '..', '..', '..');
 const buildDir = process.env.PKW_BUILD_DIR || path.join(repoRoot, 'build', 'linux');
 
-/** A port that nothing listens on right now, on every address. @returns {Promise<number>} */
-function freePort() {
+/** Whether a listener could take `port` on every address now. @param {number} port @returns {Promise<boolean>} */
+function bindable(port) {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.unref();
+    server.once('error', () => resolve(false));
+    server.listen(port, () => server.close(() => resolve(true)));
+  });
+}
+
+/** The lowest port the kernel hands out to outgoing connections. */
+function firstEphemeralPort() {
+  try {
+    return Number(fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]) || 32768;
+  } catch {
+    return 32768;
+  }
+}
+
+/**
+ * A port that nothing listens on right now, for a program that must be told
+ * its port before it starts. It is picked below the kernel's range for
+ * outgoing connections: a port from that range can become the local end of
+ * some test's connection before the program binds it, or while a stopped
+ * program is started again on the same port.
+ * @returns {Promise<number>}
+ */
+async function freePort() {
+  const below = firstEphemeralPort();
+  const lowest = 10000;
+  for (let attempt = 0; below - lowest >= 1000 && attempt < 200; attempt++) {
+    const port = lowest + Math.floor(Math.random() * (below - lowest));
+    if (await bindable(port)) return port;
+  }
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.unref();
