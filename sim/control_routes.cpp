@@ -81,7 +81,7 @@ SimResponse controlAnswer(SimCore& core, const SimRequest& request) {
   }
   if (path == "/sim/session" && get) {
     std::lock_guard lock(core.mu);
-    return SimResponse::json(200, core.game.sessionAnswer(wallClockMs()));
+    return SimResponse::json(200, core.game.trueSession(wallClockMs()));
   }
   if (path == "/sim/session" && post) {
     if (!parsed) return problem(400, "the body must be the session as JSON");
@@ -92,11 +92,19 @@ SimResponse controlAnswer(SimCore& core, const SimRequest& request) {
     core.game.liveTimer = false;
     return SimResponse::json(200, core.game.session);
   }
+  if (path == "/sim/session/change" && post) {
+    // A change that moves nothing of the draft (its counter goes up), as the
+    // real client's many small ones do: the timer gets a new snapshot.
+    std::lock_guard lock(core.mu);
+    if (core.game.phase != "ChampSelect") return problem(409, "not in champion select");
+    core.game.session["counter"] = intAt(core.game.session, "counter") + 1;
+    return ok();
+  }
   if (path == "/sim/advance" && post) {
     std::lock_guard lock(core.mu);
     if (core.game.phase != "ChampSelect") return problem(409, "not in champion select");
     advanceDraft(core.game.session, core.times, wallClockMs());
-    return SimResponse::json(200, core.game.sessionAnswer(wallClockMs()));
+    return SimResponse::json(200, core.game.trueSession(wallClockMs()));
   }
   if (path == "/sim/override" && post) {
     std::string error;
@@ -109,6 +117,16 @@ SimResponse controlAnswer(SimCore& core, const SimRequest& request) {
   if (path == "/sim/override/clear" && post) {
     std::lock_guard lock(core.mu);
     core.overrides.clear();
+    return ok();
+  }
+  if (path == "/sim/silence" && post) {
+    // {"uri": "/lol-gameflow/v1/gameflow-phase", "silent": true}: that
+    // resource's events stop while the stream stays open; false resumes them.
+    std::string uri = textAt(body, "uri");
+    if (uri.empty()) return problem(400, "\"uri\" is required");
+    if (!body.contains("silent") || !body["silent"].is_boolean()) return problem(400, "\"silent\" must be true or false");
+    std::lock_guard lock(core.mu);
+    core.watch.silence(uri, body["silent"].get<bool>());
     return ok();
   }
   if (path == "/sim/drop" && post) {

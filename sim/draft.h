@@ -56,8 +56,10 @@ bool localActionInProgress(const json& session);
 // Teammates whose pick is still to come hover a champion (the demo's liveliness).
 void hoverTeammates(json& session);
 
-// The session as the client shows it at `nowMs`: the timer counts down from
-// the moment its stage started.
+// The session with its timer as it truly stands at `nowMs`: the time left
+// counted down from the snapshot, and the snapshot's stamp `nowMs`. The
+// League client port does not answer this: like the real client, it keeps
+// the snapshot made at the session's last change (see ResourceWatch).
 json liveView(const json& session, std::int64_t nowMs);
 
 }  // namespace sim

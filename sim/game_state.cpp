@@ -145,6 +145,10 @@ std::optional<json> GameState::searchAnswer(SteadyClock::time_point now) {
               {"timeInQueue", static_cast<double>(seconds)}};
 }
 
-json GameState::sessionAnswer(std::int64_t wallMs) const { return liveTimer ? liveView(session, wallMs) : session; }
+json GameState::trueSession(std::int64_t wallMs) const { return liveTimer ? liveView(session, wallMs) : session; }
+
+void GameState::snapshotTimer(std::int64_t wallMs) {
+  if (liveTimer) session = liveView(session, wallMs);
+}
 
 }  // namespace sim

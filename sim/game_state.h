@@ -47,7 +47,10 @@ struct GameState {
   QueueKind queue = QueueKind::Draft;
   ReadyCheck readyCheck;
   json session;            // the champion-select session; null outside champion select
-  bool liveTimer = false;  // the session's timer counts down (false for a session set verbatim)
+  // The session's timer is the simulator's own: a snapshot made at each
+  // change of the session (false for a session a test set verbatim, which
+  // stays as set).
+  bool liveTimer = false;
   RunePages pages;
 
   // Entering ReadyCheck opens a fresh ready check and entering ChampSelect
@@ -60,9 +63,13 @@ struct GameState {
   // GET /lol-matchmaking/v1/search: in Matchmaking, searching since the
   // phase began; nothing (404) otherwise.
   std::optional<json> searchAnswer(SteadyClock::time_point now);
-  // GET /lol-champ-select/v1/session at `wallMs` (in champion select): the
-  // timer counts down from the stored one, unless a test set the session.
-  json sessionAnswer(std::int64_t wallMs) const;
+  // The session with its timer as it truly stands at `wallMs` (the League
+  // client port answers the snapshot instead), for tests and benchmarks that
+  // compare against the truth.
+  json trueSession(std::int64_t wallMs) const;
+  // Takes a new snapshot of the session's timer at `wallMs`, as the client
+  // does whenever the session changes; nothing for a session set verbatim.
+  void snapshotTimer(std::int64_t wallMs);
 };
 
 QueueKind queueKindNamed(const std::string& name, bool& known);

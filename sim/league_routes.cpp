@@ -82,7 +82,7 @@ SimResponse champSelect(SimCore& core, const SimRequest& request, const std::vec
   std::int64_t now = wallClockMs();
   // parts: lol-champ-select, v1, ...
   if (parts.size() == 3 && method == "GET") {
-    if (parts[2] == "session") return SimResponse::json(200, game.sessionAnswer(now));
+    if (parts[2] == "session") return SimResponse::json(200, game.session);
     if (parts[2] == "pickable-champion-ids" || parts[2] == "bannable-champion-ids") {
       return SimResponse::json(200, freeChampions(game.session));
     }

@@ -2,7 +2,7 @@
 // small static-data CDN and an ntfy server, for tests, benchmarks and demos.
 //
 //   pickwire-lcu-sim --dir FOLDER [--port N] [--web-port N] [--password TEXT]
-//                    [--http] [--scenario demo [--speed FACTOR]]
+//                    [--http] [--scenario demo [--speed FACTOR]] [--slow-start MS]
 //
 // It writes FOLDER/lockfile like the client, prints one line with both
 // addresses when it is ready, and ends cleanly on SIGTERM or SIGINT.
@@ -10,6 +10,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,12 +34,15 @@ struct Options {
   bool http = false;
   std::string scenario;
   double speed = 1;  // the demo runs this many times faster
+  // The League client port refuses connections this long after the lockfile
+  // is written, as a real client's does while it starts.
+  std::chrono::milliseconds slowStart{0};
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "pickwire-lcu-sim: " << problem << "\n"
             << "usage: pickwire-lcu-sim --dir FOLDER [--port N] [--web-port N] [--password TEXT] [--http]"
-               " [--scenario demo [--speed FACTOR]]\n";
+               " [--scenario demo [--speed FACTOR]] [--slow-start MS]\n";
   std::exit(2);
 }
 
@@ -55,6 +59,13 @@ double speedArgument(const std::string& text) {
   double speed = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !(speed >= 0.01 && speed <= 1000)) usage("bad speed " + text);
   return speed;
+}
+
+long millisecondsArgument(const std::string& text) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    usage("bad milliseconds " + text);
+  }
+  return std::stol(text);
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -79,6 +90,8 @@ Options parseOptions(int argc, char** argv) {
       options.scenario = value();
     else if (arg == "--speed")
       options.speed = speedArgument(value());
+    else if (arg == "--slow-start")
+      options.slowStart = std::chrono::milliseconds(millisecondsArgument(value()));
     else
       usage("unknown argument " + arg);
   }
@@ -142,13 +155,16 @@ int main(int argc, char** argv) {
     sim::SimServer web(options.webPort, std::nullopt,
                        [&](const sim::SimRequest& request) { return sim::handleWebRequest(core, request); });
     core.dropLeagueConnections = [&] { league.dropConnections(); };
-    league.start();
     web.start();
+    const bool slowStart = options.slowStart.count() > 0;
+    if (!slowStart) league.start();
 
     std::string scheme = options.http ? "http" : "https";
     auto lockfile = std::filesystem::path(options.dir) / "lockfile";
+    // The port is bound before the lockfile names it; it listens at once, or after the slow start.
     writeLockfile(lockfile, "LeagueClient:" + std::to_string(getpid()) + ":" + std::to_string(league.port()) + ":" +
                                 settings.password + ":" + scheme);
+    if (slowStart) league.start(options.slowStart);
     if (options.scenario == "demo") {
       // The demo is in the lobby from the moment the ready line is out, not one clock tick later.
       std::lock_guard lock(core.mu);

@@ -7,46 +7,38 @@ struct Resource {
   const char* uri;
   // The answer as stored: what is compared. Nothing when the call answers 404.
   std::optional<json> (*read)(GameState& game, SteadyClock::time_point now);
-  // The answer as sent at `wallMs`, when it differs from the stored one.
-  json (*shown)(const GameState& game, const json& stored, std::int64_t wallMs);
   // Whether time alone changes the stored answer (the others are changed by requests and the demo).
   bool movesWithTime = false;
 };
 
-// The champion-select timer counts down on every read; that alone is no
-// change, but an event carries the time left as of its moment.
-json sessionShown(const GameState& game, const json&, std::int64_t wallMs) { return game.sessionAnswer(wallMs); }
+const char* const sessionUri = "/lol-champ-select/v1/session";
 
 // Events of one change go out in this order: the phase last, so that a
 // reader that follows the phase finds the resources of the new one already there.
 const Resource resources[] = {
     {"/lol-matchmaking/v1/ready-check",
-     [](GameState& game, SteadyClock::time_point now) { return game.readyCheckAnswer(now); }, nullptr, true},
+     [](GameState& game, SteadyClock::time_point now) { return game.readyCheckAnswer(now); }, true},
     {"/lol-matchmaking/v1/search",
-     [](GameState& game, SteadyClock::time_point now) { return game.searchAnswer(now); }, nullptr, true},
-    {"/lol-champ-select/v1/session",
+     [](GameState& game, SteadyClock::time_point now) { return game.searchAnswer(now); }, true},
+    {sessionUri,
      [](GameState& game, SteadyClock::time_point) -> std::optional<json> {
        if (game.phase != "ChampSelect") return std::nullopt;
        return game.session;
-     },
-     sessionShown},
+     }},
     {"/lol-perks/v1/pages",
-     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.pages.list(); }, nullptr},
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.pages.list(); }},
     {"/lol-perks/v1/currentpage",
      [](GameState& game, SteadyClock::time_point) -> std::optional<json> {
        PageAnswer current = game.pages.current();
        if (current.status != 200) return std::nullopt;
        return current.body;
-     },
-     nullptr},
+     }},
     {"/lol-perks/v1/inventory",
-     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.pages.inventory(); },
-     nullptr},
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.pages.inventory(); }},
     {"/lol-gameflow/v1/session",
-     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.gameflowSession(); },
-     nullptr},
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.gameflowSession(); }},
     {"/lol-gameflow/v1/gameflow-phase",
-     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.phase; }, nullptr},
+     [](GameState& game, SteadyClock::time_point) -> std::optional<json> { return game.phase; }},
 };
 
 }  // namespace
@@ -68,6 +60,14 @@ std::optional<json> overridden(const Override& entry, std::optional<json> normal
 }
 }  // namespace
 
+void ResourceWatch::silence(const std::string& uri, bool silent) {
+  if (silent) {
+    silenced_.insert(uri);
+  } else {
+    silenced_.erase(uri);
+  }
+}
+
 void ResourceWatch::publishChanges(GameState& game, const Overrides& overrides, EventHub& hub, bool timedOnly) {
   auto now = SteadyClock::now();
   std::int64_t wallMs = wallClockMs();
@@ -79,12 +79,16 @@ void ResourceWatch::publishChanges(GameState& game, const Overrides& overrides, 
     if (lasting) answer = overridden(*lasting, std::move(answer));
     auto& before = last_[resource.uri];
     if (answer == before) continue;
-    const char* type = !before ? "Create" : !answer ? "Delete" : "Update";
-    // Nobody to tell: the answer is still taken as known, without the cost of encoding it.
-    if (listening) {
-      json data = !answer ? json() : resource.shown && !lasting ? resource.shown(game, *answer, wallMs) : *answer;
-      hub.publish(resource.uri, type, encode(data));
+    // Like the real client, the session's timer is a snapshot made at each
+    // change, which reads and the event return unchanged until the next.
+    if (resource.uri == sessionUri && answer && !lasting && game.liveTimer) {
+      game.snapshotTimer(wallMs);
+      answer = game.session;
     }
+    const char* type = !before ? "Create" : !answer ? "Delete" : "Update";
+    // Nobody to tell, or a resource whose events went quiet: the answer is
+    // still taken as known, without the cost of encoding it.
+    if (listening && !silenced_.count(resource.uri)) hub.publish(resource.uri, type, encode(!answer ? json() : *answer));
     before = std::move(answer);
   }
 }

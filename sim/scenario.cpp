@@ -3,10 +3,13 @@
 namespace sim {
 namespace {
 
-// How long the draft's current stage has run, from the moment its timer started.
+// How long the draft's current stage has run: what had run when its timer's
+// snapshot was made, and the time since.
 std::int64_t stageElapsedMs(const json& session, std::int64_t wallMs) {
   if (!session.is_object() || !session.contains("timer")) return 0;
-  return wallMs - intAt(session["timer"], "internalNowInEpochMs");
+  const json& timer = session["timer"];
+  return intAt(timer, "totalTimeInPhase") - intAt(timer, "adjustedTimeLeftInPhase") +
+         (wallMs - intAt(timer, "internalNowInEpochMs"));
 }
 
 void draftTick(GameState& game, const DraftTimes& times, std::int64_t wallMs) {

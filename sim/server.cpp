@@ -243,8 +243,8 @@ SimServer::SimServer(unsigned short port, std::optional<TlsIdentity> tls, Handle
   tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
   acceptor.open(endpoint.protocol(), error);
   if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  // Bound but not listening: the port is taken, and a connection to it is refused until start().
   if (!error) acceptor.bind(endpoint, error);
-  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + error.message());
 }
 
@@ -255,15 +255,42 @@ unsigned short SimServer::port() const {
   return impl_->acceptor.local_endpoint(error).port();
 }
 
-void SimServer::start() {
+void SimServer::start(std::chrono::milliseconds refuseFor) {
   auto self = impl_;
-  impl_->acceptThread = std::thread([self] { self->acceptLoop(self); });
+  auto listen = [self] {
+    beast::error_code error;
+    self->acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) throw std::runtime_error("cannot listen: " + error.message());
+  };
+  if (refuseFor.count() <= 0) {
+    listen();
+    impl_->acceptThread = std::thread([self] { self->acceptLoop(self); });
+    return;
+  }
+  impl_->acceptThread = std::thread([self, refuseFor, listen] {
+    {
+      std::unique_lock lock(self->connectionsMu);
+      self->connectionsDone.wait_for(lock, refuseFor, [&] { return self->stopping.load(); });
+    }
+    if (self->stopping) return;
+    try {
+      listen();
+    } catch (const std::exception&) {
+      return;
+    }
+    self->acceptLoop(self);
+  });
 }
 
 void SimServer::dropConnections() { impl_->dropAll(); }
 
 bool SimServer::stop() {
   if (impl_->stopping.exchange(true)) return true;
+  {
+    // Wakes a start still waiting to listen.
+    std::lock_guard lock(impl_->connectionsMu);
+  }
+  impl_->connectionsDone.notify_all();
   // Wakes the blocking accept(); the accept thread then sees the flag.
   ::shutdown(impl_->acceptor.native_handle(), SHUT_RDWR);
   if (impl_->acceptThread.joinable()) impl_->acceptThread.join();

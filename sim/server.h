@@ -3,6 +3,7 @@
 // per connection, keep-alive, and TLS when an identity is given. It knows
 // nothing of the League client; it hands each request to the handler, and
 // a WebSocket upgrade the handler accepts to the stream handlers.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,9 @@ class SimServer {
   SimServer& operator=(const SimServer&) = delete;
 
   unsigned short port() const;
-  void start();
+  // Listens and accepts; with `refuseFor`, only after that long, connections
+  // being refused until then.
+  void start(std::chrono::milliseconds refuseFor = std::chrono::milliseconds(0));
   // Closes every open connection at once; requests in flight get no answer.
   void dropConnections();
   // Stops accepting, drops every connection and waits briefly for their

@@ -15,6 +15,7 @@ void SimCore::reset() {
   ntfyLog = json::array();
   manifestVersion = "1.1.1";
   recommendedShape = "list";
+  watch.silenceNone();
   connections = 0;
   tlsHandshakes = 0;
   requests = 0;

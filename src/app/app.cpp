@@ -33,8 +33,10 @@ App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions 
       periods(options.periods),
       armed(std::move(options.clock)),
       settings(this->config.dataFolder),
+      model([] { return std::chrono::steady_clock::now(); }, options.wallClock),
       pins_(std::move(pins)),
       links_(checked(pins_, std::move(links))),
+      clockedLeague_(*links_.league, options.wallClock),
       router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName()}) {
   model.onChange([this](const std::string&) { stateChanged.bump(); });
 }
@@ -64,7 +66,7 @@ void App::followEvents() {
   if (!links_.events || events_) return;
   client::EventListener listener;
   listener.wants = [](std::string_view uri) { return league::LiveModel::keeps(uri); };
-  listener.opened = [this] { model.opened(*links_.league); };
+  listener.opened = [this] { model.opened(clockedLeague_); };
   listener.event = [this](client::wamp::Event&& event) { model.apply(std::move(event)); };
   listener.missed = [this](const std::string& uri) { model.missed(uri); };
   listener.closed = [this] { model.closed(); };

@@ -17,6 +17,7 @@
 #include "alerts/update_check.h"
 #include "champselect/armed_record.h"
 #include "champselect/catalogue.h"
+#include "champselect/ready_check.h"
 #include "client/fetch_json.h"
 #include "client/http_client.h"
 #include "host/config.h"
@@ -26,6 +27,7 @@
 #include "league/api.h"
 #include "league/live_api.h"
 #include "league/live_model.h"
+#include "league/timer_clock.h"
 #include "runes/catalogue.h"
 #include "app/state_cache.h"
 #include "support/change_signal.h"
@@ -38,6 +40,10 @@ struct LoopPeriods {
   ms armedLockIn{400};
   ms updateFirst{8000};
   ms updateEvery{6 * 3600 * 1000};
+  // While the event stream is live, the resources the phone is shown are
+  // read over REST this often, so one that went quiet on the stream is
+  // corrected within about that long.
+  ms modelCheck{2000};
 };
 
 // How the program reaches the outside world.
@@ -59,6 +65,8 @@ struct AppOptions {
   LoopPeriods periods;
   // The clock of the armed note's lifetime; tests move it by hand.
   champselect::ArmedRecord::Clock clock = [] { return std::chrono::steady_clock::now(); };
+  // The PC's wall clock, against which the client's timer snapshots are aged.
+  league::WallClock wallClock = league::systemWallMs;
 };
 
 class App {
@@ -83,7 +91,7 @@ class App {
   league::Api& league() { return liveLeague_; }
   // Always over REST: the loops' timed passes, a safety net that does not
   // depend on the stream.
-  league::Api& leagueRest() const { return *links_.league; }
+  league::Api& leagueRest() { return clockedLeague_; }
   client::WebJson& web() const { return *links_.web; }
   Ntfy ntfy() { return Ntfy(links_.alerts, config.ntfyURL, settings); }
   // The app icon's PNG bytes, drawn once, when first asked for.
@@ -106,6 +114,8 @@ class App {
 
   // Off at every start; never saved.
   std::atomic<bool> autoAcceptOn{false};
+  // Keeps the auto-accept loop from answering over the phone's decline.
+  champselect::ReadyCheckAnswers readyCheckAnswers;
   champselect::ArmedRecord armed;
   champselect::ChampionCatalogue catalogue;
   runes::RuneCatalogue runeCatalogue;
@@ -123,7 +133,10 @@ class App {
  private:
   std::unique_ptr<PinGuard> pins_;
   Links links_;
-  league::LiveApi liveLeague_{*links_.league, model};
+  // Every REST read of the client goes through it, so each session read
+  // comes with its timer aged to the moment it arrived.
+  league::ClockedApi clockedLeague_;
+  league::LiveApi liveLeague_{clockedLeague_, model};
   // Ends before the model it feeds.
   std::unique_ptr<client::EventStream> events_;
   StateCache stateCache_;

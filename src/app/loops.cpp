@@ -1,5 +1,7 @@
 #include "app/loops.h"
 
+#include <cstdio>
+
 #include "champselect/armed_lockin.h"
 #include "champselect/ready_check.h"
 #include "league/paths.h"
@@ -9,7 +11,7 @@ namespace paths = league::paths;
 Loops::Loops(App& app) : app_(app) {
   const LoopPeriods& p = app.periods;
   start(autoAccept, p.autoAccept, p.autoAccept,
-        [&app](league::Api& league) { champselect::autoAcceptPass(league, app.autoAcceptOn); });
+        [&app](league::Api& league) { champselect::autoAcceptPass(league, app.autoAcceptOn, app.readyCheckAnswers); });
   start(alerts, p.alerts, p.alerts,
         [&app](league::Api& league) { app.notifyLoop.notifyPass(league, app.ntfy(), app.autoAcceptOn); });
   start(armedLockIn, p.armedLockIn, p.armedLockIn, [&app](league::Api& league) {
@@ -20,6 +22,13 @@ Loops::Loops(App& app) : app_(app) {
   });
   start(updateCheck, p.updateFirst, p.updateEvery,
         [&app](league::Api&) { app.update.updatePass(app.web(), app.config.versionURL); });
+  // Never woken by the model: it is what catches the model out.
+  start(modelCheck, p.modelCheck, p.modelCheck, [&app](league::Api& rest) {
+    for (const auto& path : app.model.check(rest)) {
+      std::fprintf(stderr, "The League client sent no event for a change of %s; it is corrected from a direct read.\n",
+                   path.c_str());
+    }
+  });
   listener_ = app.model.onChange([this](const std::string& path) { changed(path); });
 }
 

@@ -19,7 +19,7 @@
 
 class Loops {
  public:
-  enum Loop { autoAccept, alerts, armedLockIn, updateCheck, loopCount };
+  enum Loop { autoAccept, alerts, armedLockIn, updateCheck, modelCheck, loopCount };
 
   explicit Loops(App& app);
   // Wakes every loop from its sleep and waits until each has ended its pass.

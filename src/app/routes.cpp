@@ -54,7 +54,7 @@ Routes apiRoutes(App& app) {
     return apiSkin(app.league(), requiredNumber(f, "skinId"));
   };
   routes.post["/api/accept"] = [&app](const Fields&) { return apiAccept(app.league()); };
-  routes.post["/api/decline"] = [&app](const Fields&) { return apiDecline(app.league()); };
+  routes.post["/api/decline"] = [&app](const Fields&) { return apiDecline(app.league(), app.readyCheckAnswers); };
   routes.post["/api/notify"] = [&app](const Fields& f) { return apiNotifySet(app.ntfy(), f); };
   routes.post["/api/spells"] = [&app](const Fields& f) {
     auto spell1 = requiredNumber(f, "spell1Id");

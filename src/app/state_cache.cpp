@@ -1,6 +1,6 @@
 #include "app/state_cache.h"
 
-#include <algorithm>
+#include "league/timer_clock.h"
 
 namespace {
 
@@ -11,8 +11,8 @@ void countDown(Answer& answer, std::chrono::milliseconds elapsed) {
   auto timer = select->find("timer");
   if (timer == select->end() || !timer->is_object()) return;
   auto left = timer->find("msLeft");
-  if (left == timer->end() || !left->is_number_integer()) return;
-  *left = std::max<std::int64_t>(0, left->get<std::int64_t>() - elapsed.count());
+  if (left == timer->end() || !left->is_number_integer() || timer->value("isInfinite", false)) return;
+  *left = league::msLeftAfter(left->get<std::int64_t>(), elapsed);
 }
 
 // The ready check's timer and the time in queue count up by themselves, so

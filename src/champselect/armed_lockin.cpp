@@ -29,8 +29,68 @@ Answer apiDisarm(ArmedRecord& armed) {
   return {{"armed", false}, {"message", "Cancelled."}, {"ok", true}};
 }
 
+namespace {
+
+enum class Fate { free, banned, taken };
+
+// What became of the armed champion in the draft: banned by anyone, or
+// picked by another player.
+Fate fateOf(const json& session, std::int64_t championId) {
+  const std::int64_t local = toInt(session, "localPlayerCellId");
+  for (const auto& group : listAt(session, "actions")) {
+    for (const auto& action : asList(group)) {
+      if (!flag(action, "completed") || toInt(action, "championId") != championId) continue;
+      const std::string type = text(action, "type");
+      if (type == "ban") return Fate::banned;
+      if (type == "pick" && toInt(action, "actorCellId") != local) return Fate::taken;
+    }
+  }
+  const auto& bans = objectAt(session, "bans");
+  for (const char* side : {"myTeamBans", "theirTeamBans"}) {
+    for (const auto& id : listAt(bans, side)) {
+      if (toInt(id) == championId) return Fate::banned;
+    }
+  }
+  // An enemy's champion can show on their seat alone. A teammate's seat may
+  // show a mere hover, which takes nothing: their lock is a completed action.
+  for (const auto& seat : listAt(session, "theirTeam")) {
+    if (toInt(seat, "championId") == championId) return Fate::taken;
+  }
+  return Fate::free;
+}
+
+// The session's action with this id; nullptr when it has none.
+const json* actionWithId(const json& session, std::int64_t id) {
+  for (const auto& group : listAt(session, "actions")) {
+    for (const auto& action : asList(group)) {
+      if (action.is_object() && toInt(action, "id") == id) return &action;
+    }
+  }
+  return nullptr;
+}
+
+// The player's action is no longer the armed one. The armed one done (locked
+// by hand on the PC, or the draft moved past it) ends the arming quietly;
+// moved to another of the player's actions of its kind (a pick order swap or
+// a trade) the arming follows it; anything else ends it, and says so. True
+// when the arming now stands on the turn's action.
+bool followMovedAction(const PlayerTurn& turn, const ArmedRecord::Copy& armedCopy, ArmedRecord& armed) {
+  const json* was = actionWithId(turn.session, armedCopy.actionId);
+  if (!was || flag(*was, "completed")) {
+    armed.clearIfUnchanged(armedCopy.generation);
+    return false;
+  }
+  if (text(*was, "type") != text(turn.action, "type")) {
+    armed.endIfUnchanged(armedCopy.generation, armingDroppedMoved);
+    return false;
+  }
+  return armed.moveIfUnchanged(armedCopy.generation, toInt(turn.action, "id"), armingMoved);
+}
+
+}  // namespace
+
 void armPass(league::Api& league, ArmedRecord& armed) {
-  const auto armedCopy = armed.copy();
+  auto armedCopy = armed.copy();
   if (!armedCopy.active) return;
   std::optional<PlayerTurn> turn;
   try {
@@ -40,9 +100,21 @@ void armPass(league::Api& league, ArmedRecord& armed) {
   } catch (const std::exception&) {
     return;  // keep the arming; the client may be back on the next pass
   }
-  // Also the armed action locked by hand on the PC, or the draft moved on.
-  if (!turn || toInt(turn->action, "id") != armedCopy.actionId) {
+  if (!turn) {
     armed.clearIfUnchanged(armedCopy.generation);
+    return;
+  }
+  if (toInt(turn->action, "id") != armedCopy.actionId) {
+    if (!followMovedAction(*turn, armedCopy, armed)) return;
+    armedCopy.actionId = toInt(turn->action, "id");
+  }
+  // Before the turn, the champion can be banned or taken by another player:
+  // nothing the player did not choose is ever locked, so the arming ends.
+  if (!league::isRunning(turn->action, turn->session)) {
+    const Fate fate = fateOf(turn->session, armedCopy.championId);
+    if (fate != Fate::free) {
+      armed.endIfUnchanged(armedCopy.generation, fate == Fate::banned ? armingDroppedBanned : armingDroppedTaken);
+    }
     return;
   }
 

@@ -33,14 +33,35 @@ void ArmedRecord::clearIfUnchanged(std::uint64_t generation) {
   ++changes_;
 }
 
-void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text) {
-  auto now = clock_();
-  std::lock_guard lock(armedMu);
-  if (generation_ == generation) active_ = false;
+void ArmedRecord::writeNote(const std::string& text, std::chrono::steady_clock::time_point now) {
   ++noteSeq_;
   noteText_ = text;
   noteTime_ = now;
   ++changes_;
+}
+
+void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text) {
+  auto now = clock_();
+  std::lock_guard lock(armedMu);
+  if (generation_ == generation) active_ = false;
+  writeNote(text, now);
+}
+
+bool ArmedRecord::moveIfUnchanged(std::uint64_t generation, std::int64_t actionId, const std::string& text) {
+  auto now = clock_();
+  std::lock_guard lock(armedMu);
+  if (generation_ != generation || !active_) return false;
+  actionId_ = actionId;
+  writeNote(text, now);
+  return true;
+}
+
+void ArmedRecord::endIfUnchanged(std::uint64_t generation, const std::string& text) {
+  auto now = clock_();
+  std::lock_guard lock(armedMu);
+  if (generation_ != generation || !active_) return;
+  active_ = false;
+  writeNote(text, now);
 }
 
 std::uint64_t ArmedRecord::viewVersion() const {

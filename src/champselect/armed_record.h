@@ -44,6 +44,12 @@ class ArmedRecord {
   // attempt reached the client whatever happened to the record meanwhile;
   // the arming ends only under the rule of clearIfUnchanged.
   void noteAttempt(std::uint64_t generation, const std::string& text);
+  // The draft moved the armed action: the arming follows it to `actionId`,
+  // with a note; both only if no request armed or disarmed since (false then).
+  bool moveIfUnchanged(std::uint64_t generation, std::int64_t actionId, const std::string& text);
+  // The draft made the arming impossible: it ends, with a note saying why;
+  // both only if no request armed or disarmed since.
+  void endIfUnchanged(std::uint64_t generation, const std::string& text);
 
   // What the champion-select summary shows under "armed" for its current
   // action (a summary "action" record, or null): null, or an object with
@@ -65,6 +71,9 @@ class ArmedRecord {
   std::int64_t noteSeq_ = 0;
   std::string noteText_;
   std::chrono::steady_clock::time_point noteTime_{};
+
+  // Writes the note; the caller holds armedMu.
+  void writeNote(const std::string& text, std::chrono::steady_clock::time_point now);
 };
 
 }  // namespace champselect

@@ -116,7 +116,8 @@ json summarizeSession(const json& session, league::Api& league, const ArmedRecor
   summary["myBans"] = json(myBans);
   summary["theirBans"] = json(theirBans);
   summary["bans"] = json(allBans);
-  summary["timer"] = {{"phase", timer.phase}, {"msLeft", timer.msLeft}, {"totalMs", timer.totalMs}};
+  summary["timer"] = {
+      {"phase", timer.phase}, {"msLeft", timer.msLeft}, {"totalMs", timer.totalMs}, {"isInfinite", timer.infinite}};
   return summary;
 }
 

@@ -7,7 +7,7 @@
 
 namespace league {
 
-LiveModel::LiveModel(Clock clock) : clock_(std::move(clock)) {
+LiveModel::LiveModel(Clock clock, WallClock wall) : clock_(std::move(clock)), wall_(std::move(wall)) {
   for (const auto& path : keptPaths()) resources_[path];
 }
 
@@ -38,6 +38,7 @@ void LiveModel::opened(Api& rest) {
     std::lock_guard lock(mu_);
     epoch = ++epoch_;
     live_ = false;
+    for (auto& [path, resource] : resources_) resource.corrected = false;
   }
   seeder_ = std::thread([this, &rest, epoch] { seed(rest, epoch); });
 }
@@ -73,6 +74,62 @@ void LiveModel::seed(Api& rest, std::uint64_t epoch) {
   changed("");
 }
 
+namespace {
+// What a resource says once the client's own clocks are taken out: the
+// session's timer snapshot, the ready check's and the search's seconds.
+nlohmann::json withoutTime(const std::string& path, const nlohmann::json& value) {
+  if (!value.is_object()) return value;
+  nlohmann::json copy = value;
+  if (path == paths::session) {
+    if (auto timer = copy.find("timer"); timer != copy.end() && timer->is_object()) {
+      timer->erase("adjustedTimeLeftInPhase");
+      timer->erase("internalNowInEpochMs");
+    }
+  } else if (path == paths::readyCheck) {
+    copy.erase("timer");
+  } else if (path == paths::matchmakingSearch) {
+    copy.erase("timeInQueue");
+  }
+  return copy;
+}
+}  // namespace
+
+std::vector<std::string> LiveModel::check(Api& rest) {
+  std::vector<std::string> firstCorrections;
+  for (const auto& path : keptPaths()) {
+    std::uint64_t generation, epoch;
+    {
+      std::lock_guard lock(mu_);
+      if (!live_) return firstCorrections;
+      epoch = epoch_;
+      generation = resources_[path].generation;
+    }
+    Reply reply = rest.lcu("GET", path);
+    bool corrected = false;
+    {
+      std::lock_guard lock(mu_);
+      if (epoch != epoch_ || !live_) return firstCorrections;
+      Resource& resource = resources_[path];
+      // An event during the read is as new as the read, or newer.
+      if (resource.generation != generation) continue;
+      // Only a success has a body to compare: a 404 reads as an error body
+      // over REST and as null from a Delete event.
+      const bool same = resource.known && resource.status == reply.status &&
+                        (reply.status != 200 || withoutTime(path, *resource.value) == withoutTime(path, reply.value));
+      if (same) continue;
+      if (!resource.corrected) firstCorrections.push_back(path);
+      resource.corrected = true;
+      resource.known = true;
+      resource.status = reply.status;
+      resource.value = std::make_shared<const nlohmann::json>(std::move(reply.value));
+      resource.at = clock_();
+      corrected = true;
+    }
+    if (corrected) changed(path);
+  }
+  return firstCorrections;
+}
+
 void LiveModel::apply(client::wamp::Event&& event) {
   {
     std::lock_guard lock(mu_);
@@ -86,6 +143,8 @@ void LiveModel::apply(client::wamp::Event&& event) {
       resource.value = std::make_shared<const nlohmann::json>(nullptr);
     } else {
       resource.status = 200;
+      // An event carries the session's timer as the client stamped it.
+      if (event.uri == paths::session) rebaseTimer(event.data, wall_());
       resource.value = std::make_shared<const nlohmann::json>(std::move(event.data));
     }
     resource.at = clock_();
@@ -195,13 +254,9 @@ nlohmann::json countedUp(const nlohmann::json& value, const char* member, const 
 }  // namespace
 
 nlohmann::json aged(const std::string& path, const nlohmann::json& value, std::chrono::milliseconds elapsed) {
-  using namespace json_read;
-  if (path == paths::session && value.is_object()) {
-    auto timer = value.find("timer");
-    if (timer == value.end() || !timer->is_object() || !timer->contains("adjustedTimeLeftInPhase")) return value;
+  if (path == paths::session && value.is_object() && value.contains("timer")) {
     nlohmann::json copy = value;
-    auto& left = copy["timer"]["adjustedTimeLeftInPhase"];
-    left = std::max<std::int64_t>(0, toInt(copy["timer"], "adjustedTimeLeftInPhase") - elapsed.count());
+    countDownTimer(copy, elapsed);
     return copy;
   }
   if (path == paths::readyCheck) return countedUp(value, "timer", "state", "InProgress", elapsed);

@@ -19,13 +19,16 @@
 
 #include "client/wamp.h"
 #include "league/api.h"
+#include "league/timer_clock.h"
 
 namespace league {
 
 class LiveModel {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  explicit LiveModel(Clock clock = [] { return std::chrono::steady_clock::now(); });
+  // `wall` is the PC's wall clock, against which the champion-select
+  // session's timer snapshot in each event is aged as it arrives.
+  explicit LiveModel(Clock clock = [] { return std::chrono::steady_clock::now(); }, WallClock wall = systemWallMs);
   // Waits for a seed still running.
   ~LiveModel();
   LiveModel(const LiveModel&) = delete;
@@ -40,12 +43,22 @@ class LiveModel {
   // The stream opened: reads every kept resource from `rest` on a thread of
   // its own while events go on arriving, and goes live once all are read. A
   // resource whose event arrived during its read keeps the event's data.
+  // `rest` answers the session with its timer already rebased (ClockedApi).
   void opened(Api& rest);
   void apply(client::wamp::Event&& event);
   // An event of `uri` was lost: that resource is read from the client again
   // until its next event.
   void missed(const std::string& uri);
   void closed();
+
+  // ---- What the client says over REST while the stream is live ----
+  // A resource can go quiet on the stream while the socket stays up (the
+  // real client stopped sending one's events after an update). Reads every
+  // kept resource from `rest` and takes any answer that differs from the
+  // model beyond the time that passed, unless an event came during the read.
+  // Returns the paths it corrected for the first time since the stream
+  // opened, for the log. Nothing while not live.
+  std::vector<std::string> check(Api& rest);
 
   // ---- What readers ask ----
   bool live() const;
@@ -77,6 +90,7 @@ class LiveModel {
     std::shared_ptr<const nlohmann::json> value;
     std::chrono::steady_clock::time_point at{};
     std::uint64_t generation = 0;  // events taken so far, for the seed's race
+    bool corrected = false;        // by check() since the stream opened
   };
 
   void seed(Api& rest, std::uint64_t epoch);
@@ -84,6 +98,7 @@ class LiveModel {
   void joinSeed();
 
   const Clock clock_;
+  const WallClock wall_;
   mutable std::mutex mu_;
   mutable std::condition_variable changedCv_;
   std::map<std::string, Resource, std::less<>> resources_;

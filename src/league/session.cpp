@@ -53,7 +53,8 @@ bool Sides::isAlly(const json& action) const {
 
 Timer timerOf(const json& session) {
   const auto& timer = objectAt(session, "timer");
-  return {text(timer, "phase"), toInt(timer, "adjustedTimeLeftInPhase"), toInt(timer, "totalTimeInPhase")};
+  return {text(timer, "phase"), toInt(timer, "adjustedTimeLeftInPhase"), toInt(timer, "totalTimeInPhase"),
+          flag(timer, "isInfinite")};
 }
 
 }  // namespace league

@@ -45,10 +45,14 @@ class Sides {
   std::set<std::int64_t> allies_;
 };
 
+// The session's timer as read. Its time left is as of the moment the session
+// was read only once the snapshot was rebased (timer_clock.h), which every
+// reader of the client does; an infinite timer counts nothing down.
 struct Timer {
   std::string phase;
   std::int64_t msLeft = 0;
   std::int64_t totalMs = 0;
+  bool infinite = false;
 };
 Timer timerOf(const nlohmann::json& session);
 

@@ -27,6 +27,7 @@ class LiveFlow : public testing::Test {
     options.periods.autoAccept = period;
     options.periods.armedLockIn = period;
     options.periods.alerts = period;
+    options.periods.modelCheck = period;
     options.periods.updateFirst = 60s;
     testApp = new TestApp(PickwireServer::pin, [](Config& config) {
       config.leagueFolder = [folder = sim->folder()] { return folder; };
@@ -178,4 +179,59 @@ TEST_F(StreamTrouble, AStreamThatDiesMidDraftMissesNoLockInAndComesBack) {
   EXPECT_EQ(answer["champSelect"]["timer"]["phase"], "BAN_PICK");
 }
 
+// A resource that goes quiet on the stream while the socket stays up, as the
+// game-flow phase did on the real client after an update: the program's
+// check over REST, at its own period, corrects the model and the phone.
+class QuietResource : public LiveFlow {
+ protected:
+  static void SetUpTestSuite() { start(300ms); }
+};
+
+TEST_F(QuietResource, ThePhoneIsShownTheClientsTruthByTheNextChecks) {
+  sim->control("POST", "/sim/silence", {{"uri", league::paths::gameflowPhase}, {"silent", true}});
+  StateStreamReader phone(server->url("/api/stream"), PickwireServer::pin);
+  setPhase("Matchmaking");
+  // Two whole passes of the check after the change: the second began after it.
+  ASSERT_TRUE(loops->awaitPasses(Loops::modelCheck, 2, 10s));
+  EXPECT_EQ(state()["phase"], "Matchmaking");
+  EXPECT_TRUE(app->model.live()) << "the stream stays up, and the model with it";
+  EXPECT_TRUE(phone.awaitState([](const json& pushed) { return pushed.value("phase", "") == "Matchmaking"; }, 5s))
+      << "the correction is pushed";
+}
+
+// A real client takes seconds after its lockfile appears before its port
+// accepts (4 s has been seen). Until then the phone hears what it hears of
+// a client that is not open, never an error; then the program follows it,
+// its event stream included.
+TEST(SlowClientStart, ThePhoneIsToldLeagueIsNotOpenUntilThePortAcceptsThenItFollows) {
+  SimProcess sim(std::vector<std::string>{"--slow-start", "4000"});
+  sim.requireReady();
+  TestApp made(PickwireServer::pin, [&](Config& config) {
+    config.leagueFolder = [folder = sim.folder()] { return folder; };
+    config.championCdnURL = unreachableURL;
+    config.versionURL = sim.webURL() + "/version.json";
+    config.ntfyURL = sim.webURL();
+  });
+  Loops loops(*made.app);
+  PickwireServer server(*made.app);
+  made.app->followEvents();
+
+  std::vector<std::string> answers;
+  auto poll = [&] {
+    auto reply = server.get("/api/state");
+    json state = reply.status == 200 ? reply.json() : json();
+    answers.push_back(std::to_string(reply.status) + " " + state.value("phase", "?"));
+    return state;
+  };
+  EXPECT_EQ(poll().value("connected", true), false) << "the port still refuses";
+  ASSERT_TRUE(waitUntil([&] { return poll().value("connected", false); }, 15s));
+  for (const auto& answer : answers) {
+    EXPECT_TRUE(answer == "200 Offline" || answer == "200 None") << answer;
+  }
+  ASSERT_TRUE(waitUntil([&] { return made.app->model.live(); }, 10s)) << "the event stream follows";
+  sim.post("/sim/phase", {{"phase", "ChampSelect"}});
+  EXPECT_TRUE(waitUntil([&] { return poll().value("phase", "") == "ChampSelect"; }, 5s));
+}
+
 }  // namespace
+

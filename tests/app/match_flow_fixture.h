@@ -20,6 +20,32 @@
 // A loopback port where nothing listens.
 inline constexpr const char* unreachableURL = "http://127.0.0.1:1";
 
+// A champion of the simulator's set that no one in the session holds, hovers or banned.
+inline std::int64_t freeChampionIn(const nlohmann::json& session) {
+  using json = nlohmann::json;
+  std::set<std::int64_t> used;
+  std::function<void(const json&)> collect = [&](const json& value) {
+    if (value.is_object()) {
+      for (const auto& [key, member] : value.items()) {
+        if ((key == "championId" || key == "championPickIntent") && member.is_number()) {
+          used.insert(member.get<std::int64_t>());
+        }
+        collect(member);
+      }
+    } else if (value.is_array()) {
+      for (const auto& member : value) {
+        if (member.is_number()) used.insert(member.get<std::int64_t>());
+        collect(member);
+      }
+    }
+  };
+  collect(session);
+  for (std::int64_t id : {103, 157, 99, 238, 64, 222, 412, 875, 1, 11, 20, 21, 22}) {
+    if (!used.contains(id)) return id;
+  }
+  return 0;
+}
+
 class MatchFlow : public testing::Test {
  protected:
   using json = nlohmann::json;
@@ -93,27 +119,5 @@ class MatchFlow : public testing::Test {
   }
 
   // A champion of the simulator's set that no one in the session holds, hovers or banned.
-  static std::int64_t freeChampion(const json& session) {
-    std::set<std::int64_t> used;
-    std::function<void(const json&)> collect = [&](const json& value) {
-      if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-          if ((key == "championId" || key == "championPickIntent") && member.is_number()) {
-            used.insert(member.get<std::int64_t>());
-          }
-          collect(member);
-        }
-      } else if (value.is_array()) {
-        for (const auto& member : value) {
-          if (member.is_number()) used.insert(member.get<std::int64_t>());
-          collect(member);
-        }
-      }
-    };
-    collect(session);
-    for (std::int64_t id : {103, 157, 99, 238, 64, 222, 412, 875, 1, 11, 20, 21, 22}) {
-      if (!used.contains(id)) return id;
-    }
-    return 0;
-  }
+  static std::int64_t freeChampion(const json& session) { return freeChampionIn(session); }
 };

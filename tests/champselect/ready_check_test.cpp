@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "league/paths.h"
 #include "common/fake_league.h"
 
@@ -30,7 +33,8 @@ TEST_P(AutoAcceptPass, AcceptsOnlyAnUnansweredCheck) {
   FakeLeague league;
   league.reply(getCheck, c.status, json::parse(c.readyCheck));
   std::atomic<bool> on{true};
-  autoAcceptPass(league, on);
+  ReadyCheckAnswers answers;
+  autoAcceptPass(league, on, answers);
   std::vector<std::string> expected{getCheck};
   if (c.accepts) expected.push_back(postAccept);
   EXPECT_EQ(league.callKeys(), expected);
@@ -55,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AutoAccept, SwitchedOffMakesNoCall) {
   FakeLeague league;
   std::atomic<bool> off{false};
-  autoAcceptPass(league, off);
+  ReadyCheckAnswers answers;
+  autoAcceptPass(league, off, answers);
   EXPECT_TRUE(league.calls().empty());
 }
 
@@ -79,14 +84,71 @@ TEST(Accept, AnswersByTheClientsStatus) {
 
 TEST(Decline, AnswersByTheClientsStatus) {
   FakeLeague league;
+  ReadyCheckAnswers answers;
   league.replyOnce(postDecline, 204);
-  EXPECT_EQ(nlohmann::json(apiDecline(league)), json({{"ok", true}}));
+  EXPECT_EQ(nlohmann::json(apiDecline(league, answers)), json({{"ok", true}}));
   EXPECT_EQ(league.callKeys(), std::vector<std::string>{postDecline});
   EXPECT_FALSE(league.calls().back().body.has_value());
   league.replyOnce(postDecline, 404, json{{"message", "Not attached to a matchmaking queue."}});
-  EXPECT_EQ(refusal([&] { apiDecline(league); }), "400 There is no match waiting to be declined.");
+  EXPECT_EQ(refusal([&] { apiDecline(league, answers); }), "400 There is no match waiting to be declined.");
   league.setDown(true);
-  EXPECT_THROW(apiDecline(league), LeagueNotRunning);
+  EXPECT_THROW(apiDecline(league, answers), LeagueNotRunning);
+}
+
+// The loop reads a check the decline has not reached yet (a model behind the
+// client, or a read just before the tap): it does not accept over the
+// decline, until a reading shows that check over or its time is long past.
+TEST(DeclineBeatsAutoAccept, AStaleUnansweredCheckIsNotAcceptedAfterADecline) {
+  FakeLeague league;
+  ManualClock clock;
+  ReadyCheckAnswers answers(clock.function());
+  std::atomic<bool> on{true};
+  league.reply(getCheck, 200, {{"state", "InProgress"}, {"playerResponse", "None"}});
+  league.reply(postDecline, 204);
+  apiDecline(league, answers);
+  autoAcceptPass(league, on, answers);
+  clock.now += std::chrono::seconds(10);
+  autoAcceptPass(league, on, answers);
+  EXPECT_EQ(league.callKeys(), (std::vector<std::string>{postDecline, getCheck, getCheck}));
+
+  // That check ended; the next one is accepted as ever.
+  league.reply(getCheck, 404, nullptr);
+  autoAcceptPass(league, on, answers);
+  league.reply(getCheck, 200, {{"state", "InProgress"}, {"playerResponse", "None"}});
+  autoAcceptPass(league, on, answers);
+  EXPECT_EQ(league.callKeys().back(), postAccept);
+
+  // A check that is never seen to end is the loop's again after a ready check's longest life.
+  apiDecline(league, answers);
+  clock.now += ReadyCheckAnswers::declineHolds;
+  autoAcceptPass(league, on, answers);
+  EXPECT_EQ(league.callKeys().back(), postAccept);
+}
+
+// The loop and the tap at once, many times over: whatever the order, no
+// accept goes out after the decline.
+TEST(DeclineBeatsAutoAccept, NoAcceptFollowsADeclineWhenTheyRace) {
+  for (int round = 0; round < 200; ++round) {
+    FakeLeague league;
+    ReadyCheckAnswers answers;
+    std::atomic<bool> on{true};
+    // The client as a model behind it would show it: never answered.
+    league.reply(getCheck, 200, {{"state", "InProgress"}, {"playerResponse", "None"}});
+    league.reply(postDecline, 204);
+    league.reply(postAccept, 204);
+    std::atomic<bool> go{false};
+    std::thread loop([&] {
+      while (!go) std::this_thread::yield();
+      for (int pass = 0; pass < 3; ++pass) autoAcceptPass(league, on, answers);
+    });
+    go = true;
+    apiDecline(league, answers);
+    loop.join();
+    auto keys = league.callKeys();
+    auto decline = std::find(keys.begin(), keys.end(), postDecline);
+    ASSERT_NE(decline, keys.end());
+    EXPECT_EQ(std::find(decline, keys.end(), postAccept), keys.end()) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"localPlayerCellId":2,"timer":{"phase":"PLANNING","adjustedTimeLeftInPhase":11909.7,"totalTimeInPhase":24000},
                         "actions":[[{"id":7,"actorCellId":2,"type":"ban","isInProgress":true}]]})",
                     R"({"action":{"id":7,"type":"ban","championId":0,"isInProgress":false},
-                        "timer":{"phase":"PLANNING","msLeft":11909,"totalMs":24000}})"},
+                        "timer":{"phase":"PLANNING","msLeft":11909,"totalMs":24000,"isInfinite":false}})"},
+        SummaryCase{"InfiniteTimerSaysSo",
+                    R"({"localPlayerCellId":2,"timer":{"phase":"FINALIZATION","adjustedTimeLeftInPhase":0,"isInfinite":true}})",
+                    R"({"timer":{"phase":"FINALIZATION","msLeft":0,"totalMs":0,"isInfinite":true}})"},
         SummaryCase{"RunningPickHasThePickableList",
                     R"({"localPlayerCellId":2,"timer":{"phase":"BAN_PICK"},
                         "actions":[[{"id":9,"actorCellId":2,"type":"pick","isInProgress":true,"championId":157}]]})",
@@ -112,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"myBans":[238,12],"theirBans":[238,55,77],"bans":[238,12,238,55,77]})"},
         SummaryCase{"EmptySession", R"({})",
                     R"({"me":{},"team":[],"action":null,"available":null,"enemy":[],"myBans":[],"theirBans":[],
-                        "bans":[],"armed":null,"timer":{"phase":"","msLeft":0,"totalMs":0}})"},
+                        "bans":[],"armed":null,"timer":{"phase":"","msLeft":0,"totalMs":0,"isInfinite":false}})"},
         SummaryCase{"WrongKindsReadAsEmpty",
                     R"({"localPlayerCellId":0,"myTeam":{"cellId":0},"theirTeam":"x","actions":{},"bans":[1],"timer":[]})",
-                    R"({"me":{},"team":[],"enemy":[],"bans":[],"action":null,"timer":{"phase":"","msLeft":0,"totalMs":0}})"}),
+                    R"({"me":{},"team":[],"enemy":[],"bans":[],"action":null,"timer":{"phase":"","msLeft":0,"totalMs":0,"isInfinite":false}})"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Summary, HasExactlyTheseKeys) {

@@ -251,3 +251,56 @@ TEST(LiveApi, AFailedChampionListIsNotKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The check over REST while the stream is live: a resource that went quiet
+// on the stream is corrected, reported once per opening of the stream; what
+// differs only by the client's clocks is no difference; an event that came
+// during the read wins over it.
+TEST(LiveModelCheck, CorrectsAQuietResourceButNeverOverAnEventThatCameDuringTheRead) {
+  SeededClient client;
+  client.rest.reply("GET /lol-matchmaking/v1/search", 404, nullptr);
+  league::LiveModel model;
+  model.opened(client.rest);
+  awaitLive(model);
+  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{}) << "nothing differs yet";
+
+  // The phase moved on without an event.
+  client.rest.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "InProgress");
+  auto before = model.version();
+  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{paths::gameflowPhase});
+  EXPECT_EQ(model.answer(paths::gameflowPhase)->value, "InProgress");
+  EXPECT_GT(model.version(), before) << "a correction is a change";
+  client.rest.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "EndOfGame");
+  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{}) << "reported once";
+  EXPECT_EQ(model.answer(paths::gameflowPhase)->value, "EndOfGame");
+
+  // Only the clocks differ: the session's snapshot, the ready check's seconds.
+  model.apply(event(paths::session, {{"gameId", 1}, {"timer", {{"phase", "BAN_PICK"}, {"adjustedTimeLeftInPhase", 30000}}}}));
+  client.rest.reply("GET /lol-champ-select/v1/session", 200,
+                    {{"gameId", 1},
+                     {"timer", {{"phase", "BAN_PICK"}, {"adjustedTimeLeftInPhase", 27000}, {"internalNowInEpochMs", 5}}}});
+  model.apply(event(paths::readyCheck, {{"state", "InProgress"}, {"timer", 3.0}}));
+  client.rest.reply("GET /lol-matchmaking/v1/ready-check", 200, {{"state", "InProgress"}, {"timer", 5.0}});
+  before = model.version();
+  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{});
+  EXPECT_EQ(model.version(), before);
+
+  // An event arrives while the session is being read: the read is older.
+  client.rest.reply("GET /lol-champ-select/v1/session", 200, {{"gameId", 1}, {"stale", true}});
+  client.rest.onCall = [&](const FakeCall& call) {
+    if (call.path == paths::session) model.apply(event(paths::session, {{"gameId", 1}, {"fresh", true}}));
+  };
+  model.check(client.rest);
+  client.rest.onCall = nullptr;
+  EXPECT_EQ(model.answer(paths::session)->value, (json{{"gameId", 1}, {"fresh", true}}));
+
+  // Not live: nothing is read.
+  model.closed();
+  const auto calls = client.rest.calls().size();
+  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{});
+  EXPECT_EQ(client.rest.calls().size(), calls);
+}
+
+}  // namespace

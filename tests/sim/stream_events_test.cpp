@@ -85,19 +85,9 @@ class SimStreamEvents : public SimStream {
     json now = rest.json();
     json published = event.data;
     if (event.uri == sessionUri) {
-      // The time left ages on each read: it agrees with the event's own moment.
-      json& timer = published["timer"];
-      json& restTimer = now["timer"];
-      auto endOfStage = [](const json& each) {
-        return each["adjustedTimeLeftInPhase"].get<std::int64_t>() + each["internalNowInEpochMs"].get<std::int64_t>();
-      };
-      EXPECT_EQ(endOfStage(timer), endOfStage(restTimer));
-      EXPECT_GE(timer["internalNowInEpochMs"].get<std::int64_t>(), changedAfter);
-      EXPECT_LE(timer["internalNowInEpochMs"], restTimer["internalNowInEpochMs"]);
-      for (json* each : {&timer, &restTimer}) {
-        each->erase("adjustedTimeLeftInPhase");
-        each->erase("internalNowInEpochMs");
-      }
+      // The timer is the snapshot made at the change: the event and later
+      // reads carry it unchanged, stamped with the change's moment.
+      EXPECT_GE(published["timer"]["internalNowInEpochMs"].get<std::int64_t>(), changedAfter);
     }
     if (event.uri == readyUri) {
       // Its timer counts seconds and may have moved on by one since.
@@ -208,7 +198,7 @@ TEST_F(SimStreamEvents, TheQueueSearchCountsItsSecondsWhileMatchmakingAndEndsWit
                {{readyUri, "Update"}, {searchUri, "Delete"}, {flowUri, "Update"}, {phaseUri, "Update"}});
 }
 
-TEST_F(SimStreamEvents, DraftStepsPublishTheSessionAsStoredWithTheTimeLeftAtThatMoment) {
+TEST_F(SimStreamEvents, DraftStepsPublishTheSessionWithTheTimerSnapshotOfThatMoment) {
   expectEvents([&] { sim.post("/sim/phase", {{"phase", "ChampSelect"}}); },
                {{sessionUri, "Create"}, {flowUri, "Update"}, {phaseUri, "Update"}});
   expectEvents([&] { sim.post("/sim/advance"); }, {{sessionUri, "Update"}});
@@ -221,7 +211,7 @@ TEST_F(SimStreamEvents, DraftStepsPublishTheSessionAsStoredWithTheTimeLeftAtThat
   expectEvents([&] { ASSERT_EQ(sim.lcu("PATCH", "/lol-champ-select/v1/session/actions/2", &hover).status, 204); },
                {{sessionUri, "Update"}});
   EXPECT_EQ(ofUri(client->events(), sessionUri).back().data["actions"][0][2]["championId"], champion);
-  // Reads age the timer, which is no change: nothing comes before the next change's own event.
+  // Reads make no new snapshot of the timer, so no change: nothing comes before the next change's own event.
   expectEvents(
       [&] {
         for (int read = 0; read < 3; ++read) sim.lcu("GET", sessionUri);

@@ -34,6 +34,9 @@ const ChampSelect = (() => {
     /** @type {Tile[]} */
     tiles: [],
     actionBarKey: '',
+    /** Which timer the countdown shows: its stage, the player's action, the seats acting on it. */
+    /** @type {{phase: string, actionId: number | null, acting: Set<number>} | null} */
+    timer: null,
   };
   /** @type {Listeners<Json>} */
   const summaryPainted = Signal.create();
@@ -65,7 +68,8 @@ const ChampSelect = (() => {
   function receiveSummary(summary) {
     const action = object(summary.action);
     const actionId = action ? toInt(action.id) : null;
-    if (actionId !== draft.lastActionId) {
+    const newAction = actionId !== draft.lastActionId;
+    if (newAction) {
       draft.selected = 0;
       draft.lastActionId = actionId;
     }
@@ -76,8 +80,10 @@ const ChampSelect = (() => {
     else if (draft.selected !== 0 && draft.selectedReached) draft.selected = 0;
     const timer = object(summary.timer);
     const msLeft = toInt(timer?.msLeft);
+    const sameTimer = isSameTimer(text(timer?.phase), actionId, newAction, list(summary.acting));
     // Red time is the player's own: another seat's clock running out is no alarm.
-    if (msLeft !== 0) Countdown.set(msLeft, toInt(timer?.totalMs), action?.isInProgress === true);
+    if (timer?.isInfinite === true) Countdown.hide();
+    else if (msLeft !== 0) Countdown.set(msLeft, toInt(timer?.totalMs), action?.isInProgress === true, sameTimer);
 
     paintActionBar();
     paintLockButton();
@@ -93,7 +99,21 @@ const ChampSelect = (() => {
     }
   }
 
+  /**
+   * Whether a summary reads the same timer as the last one: the same stage
+   * and action, and nobody acting who was not acting before. A new group of
+   * picks brings new seats; within one, seats only leave as they lock.
+   * @param {string} phase @param {number | null} actionId @param {boolean} newAction @param {unknown[]} acting
+   */
+  function isSameTimer(phase, actionId, newAction, acting) {
+    const seats = new Set(acting.map((entry) => toInt(object(entry)?.cellId)));
+    const before = draft.timer;
+    draft.timer = { phase, actionId, acting: seats };
+    return before !== null && !newAction && before.phase === phase && [...seats].every((cell) => before.acting.has(cell));
+  }
+
   function leaveChampSelect() {
+    draft.timer = null;
     draft.selected = 0;
     Countdown.stop();
     show(byId('lockButton'), false);

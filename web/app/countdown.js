@@ -1,12 +1,17 @@
 // @ts-check
 // The countdown pill and the progress bar under the header: set from a timer
-// reading, then counted down here between states.
+// reading, then counted down here between states. Within one timer it never
+// moves up: a reading that says more time is left than the pill shows came
+// late, and the pill keeps its count. The counts that go up (the ready
+// check's, the queue's) keep the same care.
 'use strict';
 
 /** @typedef {{ms: number, total: number, at: number, urgent: boolean}} CountdownBase */
 
 const Countdown = (() => {
   const TICK_MS = 250;
+  /** A count-up reading this far below the running count starts a new count: a new check, a new queue. */
+  const NEW_COUNT_BELOW_S = 5;
   /** @type {CountdownBase | null} */
   let base = null;
   let barWidth = '';
@@ -15,9 +20,30 @@ const Countdown = (() => {
    * Sets the countdown from a timer reading taken now.
    * @param {number} msLeft @param {number} totalMs
    * @param {boolean} urgent the player's own action runs on this timer, so its last seconds warn in red
+   * @param {boolean} [sameTimer] the reading is of the timer already counting down, not of a new one
    */
-  function set(msLeft, totalMs, urgent) {
-    base = { ms: msLeft, total: totalMs, at: performance.now(), urgent };
+  function set(msLeft, totalMs, urgent, sameTimer = false) {
+    const now = performance.now();
+    if (sameTimer && base && msLeft >= base.ms - (now - base.at)) {
+      base = { ...base, total: totalMs, urgent };
+      return;
+    }
+    base = { ms: msLeft, total: totalMs, at: now, urgent };
+  }
+
+  /**
+   * A count-up's base after a new reading of `seconds`: a running count keeps
+   * counting rather than step back for a reading that came late.
+   * @param {{seconds: number, at: number} | null} running @param {number} seconds
+   * @returns {{seconds: number, at: number}}
+   */
+  function countUpFrom(running, seconds) {
+    const now = performance.now();
+    if (running) {
+      const shown = running.seconds + (now - running.at) / 1000;
+      if (seconds <= shown && shown - seconds < NEW_COUNT_BELOW_S) return running;
+    }
+    return { seconds, at: now };
   }
 
   function stop() {
@@ -63,5 +89,5 @@ const Countdown = (() => {
     window.setInterval(tick, TICK_MS);
   }
 
-  return { set, stop, hide, run, clock };
+  return { set, stop, hide, run, clock, countUpFrom };
 })();

@@ -48,6 +48,7 @@ const Screens = (() => {
     setText(byId('waitingText'), waitingText(screen));
 
     if (screen === 'ReadyCheck') paintReadyCheck(object(state.readyCheck));
+    else readySince = null;
     paintQueue(screen === 'Matchmaking' ? object(state.queue) : null);
   }
 
@@ -68,7 +69,7 @@ const Screens = (() => {
     const seconds = queue?.seconds;
     const estimate = queue?.estimate;
     queueSince = typeof seconds === 'number' && Number.isFinite(seconds)
-      ? { seconds, at: performance.now(), estimate: typeof estimate === 'number' && Number.isFinite(estimate) ? estimate : null }
+      ? { ...Countdown.countUpFrom(queueSince, seconds), estimate: typeof estimate === 'number' && Number.isFinite(estimate) ? estimate : null }
       : null;
     paintQueueTimer();
   }
@@ -112,7 +113,7 @@ const Screens = (() => {
     show(byId('declineButton'), response === '' || response === 'None');
     // The client's timer counts up from the moment the match was found.
     const timer = readyCheck?.timer;
-    readySince = typeof timer === 'number' && Number.isFinite(timer) ? { seconds: timer, at: performance.now() } : null;
+    readySince = typeof timer === 'number' && Number.isFinite(timer) ? Countdown.countUpFrom(readySince, timer) : null;
     paintReadyTimer();
     Countdown.hide();
   }

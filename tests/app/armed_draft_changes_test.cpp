@@ -1,0 +1,202 @@
+// The draft changing under an arming before its turn: the phone is told at
+// once what became of it, and nothing is locked that the player did not arm.
+#include "champselect/armed_lockin.h"
+#include "match_flow_fixture.h"
+
+namespace {
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// Edits of the simulator's ranked draft, as the client would show them. Its
+// groups: the ten bans (ids 0-9), the reveal (100), then picks 10 (cell 0),
+// 11-12 (cells 5, 6), 13-14 (cells 1, 2), 15-16, 17-18, 19.
+json& actionById(json& session, std::int64_t id) {
+  for (auto& group : session["actions"]) {
+    for (auto& action : group) {
+      if (action["id"] == id) return action;
+    }
+  }
+  throw std::runtime_error("no action " + std::to_string(id));
+}
+
+std::size_t groupOf(json& session, std::int64_t id) {
+  for (std::size_t index = 0; index < session["actions"].size(); ++index) {
+    for (auto& action : session["actions"][index]) {
+      if (action["id"] == id) return index;
+    }
+  }
+  throw std::runtime_error("no action " + std::to_string(id));
+}
+
+// Every ban done, the first pick running.
+json bansDone(json session) {
+  std::int64_t banned = 500;
+  for (auto& action : session["actions"][0]) {
+    action["completed"] = true;
+    action["isInProgress"] = false;
+    action["championId"] = banned++;
+  }
+  actionById(session, 100)["completed"] = true;
+  actionById(session, 10)["isInProgress"] = true;
+  session["timer"]["phase"] = "BAN_PICK";
+  return session;
+}
+
+// The groups before the one of action `id` done, that one running.
+void startPick(json& session, std::int64_t id) {
+  const std::size_t target = groupOf(session, id);
+  for (std::size_t index = 0; index < session["actions"].size(); ++index) {
+    for (auto& action : session["actions"][index]) {
+      if (action["completed"] == true) continue;
+      action["isInProgress"] = index == target;
+      if (index < target) action["completed"] = true;
+    }
+  }
+}
+
+// Another player locks action `id` with `champion`; an enemy's shows on their seat.
+void completePick(json& session, std::int64_t id, std::int64_t champion) {
+  json& action = actionById(session, id);
+  action["completed"] = true;
+  action["isInProgress"] = false;
+  action["championId"] = champion;
+  for (auto& seat : session["theirTeam"]) {
+    if (seat["cellId"] == action["actorCellId"]) seat["championId"] = champion;
+  }
+}
+
+// Two teammates swap their places in the pick order.
+void swapPicks(json& session, std::int64_t first, std::int64_t second) {
+  json& a = actionById(session, first);
+  json& b = actionById(session, second);
+  std::swap(a["actorCellId"], b["actorCellId"]);
+}
+
+class ArmedDraftChanges : public MatchFlow {
+ protected:
+  std::int64_t champion = 0;
+
+  void SetUp() override {
+    MatchFlow::SetUp();
+    setPhase("ChampSelect");
+    // The bans done, the first pick running: the player's pick (cell 2, action 14) is still to come.
+    sim->control("POST", "/sim/session", bansDone(sim->session()));
+    champion = freeChampion(sim->session());
+    ASSERT_NE(champion, 0);
+    ASSERT_EQ(post("/api/champion/arm", {{"championId", champion}}).json().value("armed", false), true);
+    ASSERT_EQ(app->armed.copy().actionId, 14);
+  }
+
+  // Moves the session on as the client would, with `change` made to it.
+  void changeDraft(const std::function<void(json&)>& change) {
+    json session = sim->session();
+    change(session);
+    sim->control("POST", "/sim/session", session);
+  }
+  json note() { return state()["champSelect"]["armed"]["note"]["text"]; }
+  bool lockedAnything() {
+    for (const auto& write : sim->writes()) {
+      if (write.value("method", "") == "PATCH" && write["body"].value("completed", false)) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(ArmedDraftChanges, TheChampionBannedBeforeTheTurnEndsTheArmingAndSaysWhy) {
+  // Bans are over in this draft; a ban list naming the champion is what the client shows of a late ban.
+  changeDraft([&](json& session) { session["bans"]["theirTeamBans"] = json::array({champion}); });
+  ASSERT_TRUE(waitFor([&] { return !app->armed.copy().active; }, 3s));
+  EXPECT_EQ(note(), champselect::armingDroppedBanned);
+  changeDraft([&](json& session) { startPick(session, 14); });
+  ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
+  EXPECT_FALSE(lockedAnything());
+}
+
+TEST_F(ArmedDraftChanges, TheChampionTakenByAnotherPlayerEndsTheArmingAndSaysWhy) {
+  changeDraft([&](json& session) { completePick(session, 11, champion); });  // an enemy's pick
+  ASSERT_TRUE(waitFor([&] { return !app->armed.copy().active; }, 3s));
+  EXPECT_EQ(note(), champselect::armingDroppedTaken);
+  changeDraft([&](json& session) { startPick(session, 14); });
+  ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
+  EXPECT_FALSE(lockedAnything());
+}
+
+TEST_F(ArmedDraftChanges, ATeammateHoveringTheChampionKeepsTheArming) {
+  changeDraft([&](json& session) {
+    for (auto& seat : session["myTeam"]) {
+      if (seat["cellId"] == 1) seat["championPickIntent"] = champion;
+    }
+    actionById(session, 13)["championId"] = champion;  // cell 1's pick, hovered
+  });
+  ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
+  EXPECT_TRUE(app->armed.copy().active);
+}
+
+TEST_F(ArmedDraftChanges, APickOrderSwapMovesTheArmingToThePlayersNewPick) {
+  // Cells 1 and 2 swap picks: the player's pick is now action 13.
+  changeDraft([&](json& session) { swapPicks(session, 13, 14); });
+  ASSERT_TRUE(waitFor([&] { return app->armed.copy().actionId == 13; }, 3s));
+  EXPECT_TRUE(app->armed.copy().active);
+  EXPECT_EQ(note(), champselect::armingMoved);
+  EXPECT_EQ(state()["champSelect"]["armed"]["championId"], champion) << "shown armed on the new action";
+
+  changeDraft([&](json& session) { startPick(session, 13); });
+  ASSERT_TRUE(waitFor([&] { return lockedAnything(); }, 3s));
+  std::vector<std::string> locks;
+  for (const auto& write : sim->writes()) {
+    if (write["body"].value("completed", false)) locks.push_back(write.value("path", "") + " " + write["body"].dump());
+  }
+  const std::string expected =
+      "/lol-champ-select/v1/session/actions/13 " + json{{"championId", champion}, {"completed", true}}.dump();
+  EXPECT_EQ(locks, std::vector<std::string>{expected});
+}
+
+
+// The client restarts mid-draft on a new port with a new password: the
+// arming waits through it, and the lock goes to the new client, on the
+// player's own action with the armed champion.
+TEST(ArmedThroughARestart, TheLockGoesToTheRestartedClient) {
+  TempDir folder;
+  auto first = std::make_unique<SimProcess>(folder.path(), std::vector<std::string>{});
+  first->requireReady();
+  AppOptions options;
+  options.periods.armedLockIn = 100ms;
+  TestApp made(PickwireServer::pin, [&](Config& config) {
+    config.leagueFolder = [path = folder.path()] { return path; };
+    config.championCdnURL = unreachableURL;
+    config.versionURL = first->webURL() + "/version.json";
+    config.ntfyURL = first->webURL();
+  }, options);
+  Loops loops(*made.app);
+  PickwireServer server(*made.app);
+
+  first->post("/sim/phase", {{"phase", "ChampSelect"}});
+  first->control("POST", "/sim/session", bansDone(first->session()));
+  const std::int64_t champion = freeChampionIn(first->session());
+  auto armed = server.post("/api/champion/arm", json{{"championId", champion}}.dump());
+  ASSERT_EQ(armed.json().value("armed", false), true) << armed.body;
+  json session = first->session();
+  const std::string firstPort = first->port();
+
+  first.reset();  // the client goes away, its lockfile with it
+  SimProcess second(folder.path(), std::vector<std::string>{});
+  second.requireReady();
+  ASSERT_NE(second.port(), firstPort);
+  second.control("POST", "/sim/session", session);
+  ASSERT_TRUE(waitUntil([&] { return server.get("/api/state").json().value("phase", "") == "ChampSelect"; }, 10s));
+  EXPECT_TRUE(made.app->armed.copy().active);
+  EXPECT_EQ(server.get("/api/state").json()["champSelect"]["armed"]["championId"], champion);
+
+  startPick(session, 14);
+  second.control("POST", "/sim/session", session);
+  ASSERT_TRUE(waitUntil([&] { return second.session()["actions"][4][1]["completed"] == true; }, 5s));
+  std::vector<std::string> locks;
+  for (const auto& write : second.writes()) {
+    if (write["body"].value("completed", false)) locks.push_back(write.value("path", "") + " " + write["body"].dump());
+  }
+  const std::string expected =
+      "/lol-champ-select/v1/session/actions/14 " + json{{"championId", champion}, {"completed", true}}.dump();
+  EXPECT_EQ(locks, std::vector<std::string>{expected});
+}
+
+}  // namespace
