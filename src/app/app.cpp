@@ -35,7 +35,7 @@ App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions 
       settings(this->config.dataFolder),
       pins_(std::move(pins)),
       links_(checked(pins_, std::move(links))),
-      router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName()}) {
+      router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName(), thisPcFullName()}) {
   model.onChange([this](const std::string&) { stateChanged.bump(); });
 }
 

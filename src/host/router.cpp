@@ -22,10 +22,21 @@ bool isLoopback(const Request& request) { return isLoopbackAddress(request.remot
 
 bool HostRule::allows(const std::string& hostHeader) const {
   if (isAddressHost(hostHeader)) return true;
-  if (pcName.empty()) return false;
-  std::string host = hostHeader.substr(0, hostHeader.find(':'));
-  if (host.size() < pcName.size() || !equalsIgnoringCase(host.substr(0, pcName.size()), pcName)) return false;
-  return host.size() == pcName.size() || host[pcName.size()] == '.';
+  std::string_view host = hostHeader;
+  if (std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+    std::string_view port = host.substr(colon + 1);
+    if (port.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) return false;
+  if (!pcName.empty()) {
+    if (equalsIgnoringCase(host, pcName)) return true;
+    if (host.size() == pcName.size() + 6 && equalsIgnoringCase(host.substr(0, pcName.size()), pcName) &&
+        equalsIgnoringCase(host.substr(pcName.size()), ".local")) {
+      return true;
+    }
+  }
+  return !fullName.empty() && equalsIgnoringCase(host, fullName);
 }
 
 Router::Router(Routes routes, Pages pages, PinGuard& pins, HostRule hosts)

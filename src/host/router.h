@@ -36,10 +36,13 @@ struct Pages {
 };
 
 // The names a request's Host may give this PC: any IP address literal,
-// "localhost", and the PC's own name, alone or followed by more labels
-// ("pc", "pc.local", "pc.fritz.box").
+// "localhost", the PC's own name alone or with ".local" ("pc", "pc.local"),
+// and its fully qualified name as the PC itself holds it ("pc.fritz.box").
+// Any other longer form is refused: a name under a domain someone else
+// controls can be made to resolve to this PC (DNS rebinding).
 struct HostRule {
   std::string pcName;
+  std::string fullName = {};
   bool allows(const std::string& hostHeader) const;
 };
 

@@ -27,7 +27,7 @@ class RouterDispatch : public testing::Test {
                 Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
                       [] { return std::string("<connect>"); }, {"https://cdn.example/base", "http://127.0.0.1:9000"},
                       [] { return std::string("{manifest}"); }, [](int size) { return "PNG" + std::to_string(size); }},
-                pins, HostRule{"gaming-pc"}};
+                pins, HostRule{"gaming-pc", "gaming-pc.home.arpa"}};
 
   Routes makeRoutes() {
     Routes routes;
@@ -127,8 +127,13 @@ TEST_F(RouterDispatch, ConnectFromThisPcIsThePage) {
 TEST_F(RouterDispatch, RequestsByAnotherNameAreRefusedBeforeThePinCheck) {
   const std::string refusal = "Open Pickwire at the address the PC shows.";
   for (const char* from : {"127.0.0.1:4000", "192.168.1.30:50000", "[fe80::2]:50000"}) {
+    // The PC's name with labels it does not hold itself resolves wherever
+    // that domain's owner says.
     for (const char* host : {"attacker.example:8765", "attacker.example", "127.0.0.1.nip.io",
-                             "localhost.attacker.example", "gaming-pc2.local", "my-gaming-pc", ""}) {
+                             "localhost.attacker.example", "gaming-pc2.local", "my-gaming-pc", "",
+                             "gaming-pc.attacker.example", "gaming-pc.fritz.box", "gaming-pc.local.attacker.example",
+                             "gaming-pc.home.arpa.attacker.example", "gaming-pc.local.", "gaming-pc:evil",
+                             "gaming-pc.home", "xgaming-pc.home.arpa"}) {
       Response connect = send("GET", "/connect", "", "", from, host);
       EXPECT_EQ(connect.status, 403) << from << " " << host;
       EXPECT_EQ(connect.body, refusal);
@@ -150,7 +155,7 @@ TEST_F(RouterDispatch, RequestsByAnotherNameAreRefusedBeforeThePinCheck) {
 
 TEST_F(RouterDispatch, PhonesMayUseTheAddressOrThePcsName) {
   for (const char* host : {"192.168.1.20:8765", "[fe80::1]:8765", "gaming-pc", "gaming-pc:8765", "GAMING-PC.local:8765",
-                           "gaming-pc.fritz.box"}) {
+                           "gaming-pc.home.arpa", "Gaming-PC.Home.Arpa:8765"}) {
     Response state = send("GET", "/api/state", "", "123456", "192.168.1.30:50000", host);
     EXPECT_EQ(state.status, 200) << host;
     EXPECT_EQ(state.body, R"({"phase":"None"})");
@@ -168,6 +173,15 @@ TEST(HostRuleWithoutAName, AllowsAddressesAndLocalhostOnly) {
   EXPECT_TRUE(rule.allows("localhost"));
   EXPECT_FALSE(rule.allows("pc.local"));
   EXPECT_FALSE(rule.allows(".local"));
+  EXPECT_FALSE(rule.allows(":8765"));
+}
+
+TEST(HostRuleWithoutAFullName, AllowsTheShortNameAndItsLocalFormOnly) {
+  HostRule rule{"pc"};
+  for (const char* host : {"pc", "pc:8765", "pc.local", "PC.LOCAL:80"}) EXPECT_TRUE(rule.allows(host)) << host;
+  for (const char* host : {"pc.lan", "pc.local.lan", "pc.fritz.box", ":80", "pc.", "p.local"}) {
+    EXPECT_FALSE(rule.allows(host)) << host;
+  }
 }
 
 TEST(AddressHost, LiteralsAndLocalhostWithOrWithoutAPort) {
