@@ -80,10 +80,10 @@ std::optional<Response> Router::answerHead(const Request& head) const {
   if (namedElse) return writeJSON(403, Answer{{"error", useTheShownAddress}});
   if (head.method != "GET" && head.method != "POST") return writeJSON(405, Answer{{"error", "Method not allowed"}});
 
-  // A new device token rides on the answer to the state poll: the one
-  // request every phone makes first and always, so a phone that signs in
-  // gets one token, not one per request in flight.
-  const bool offersToken = head.method == "GET" && path == "/api/state";
+  // A new device token rides on the answer to the state poll of a phone app
+  // that asks for one: the one request every phone makes first and always,
+  // so a phone that signs in gets one token, not one per request in flight.
+  const bool offersToken = head.method == "GET" && path == "/api/state" && !head.header(wantDeviceHeader).empty();
   Response refusal;
   std::string newToken;
   if (!authed(pins_, head, offersToken, refusal, newToken)) return refusal;

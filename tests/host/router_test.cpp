@@ -339,19 +339,25 @@ TEST_F(RouterDispatch, EveryAnswerCarriesTheSecurityHeaders) {
   }
 }
 
-TEST_F(RouterDispatch, TheStatePollGivesASignedInPhoneOneDeviceToken) {
+TEST_F(RouterDispatch, TheStatePollGivesAPhoneThatAsksOneDeviceToken) {
   const std::string phone = "192.168.1.30:50000", host = "127.0.0.1:8765";
-  Response first = send("GET", "/api/state", "", "123456", phone);
+  const std::map<std::string, std::string> asks{{"X-Device-Wanted", "1"}};
+  // A script polling with the PIN (curl, the README's examples) asks for none.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone), "X-Device-Token"), "(none)");
+  }
+  Response first = send("GET", "/api/state", "", "123456", phone, host, asks);
   std::string token = headerOf(first, "X-Device-Token");
   ASSERT_EQ(token.size(), 32u) << token;
   EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone, host, {{"X-Device", token}}), "X-Device-Token"),
+  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone, host, {{"X-Device", token}, {"X-Device-Wanted", "1"}}),
+                     "X-Device-Token"),
             "(none)")
       << "a known device keeps its token";
-  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "999999", phone), "X-Device-Token"), "(none)");
-  EXPECT_EQ(headerOf(send("POST", "/api/accept", "{}", "123456", phone), "X-Device-Token"), "(none)");
-  EXPECT_EQ(headerOf(send("GET", "/api/nope", "", "123456", phone), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "999999", phone, host, asks), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("POST", "/api/accept", "{}", "123456", phone, host, asks), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("GET", "/api/nope", "", "123456", phone, host, asks), "X-Device-Token"), "(none)");
 
   // Strangers spend the budget; the phone then comes back from a new address.
   for (int i = 0; i < PinGuard::guessBudget; ++i) send("GET", "/api/state", "", "999999", "10.9.0." + std::to_string(i) + ":1");
