@@ -30,7 +30,6 @@ Response StatePush::open(const std::string& phoneKey) {
   }
   Response response;
   response.contentType = "text/event-stream";
-  response.headers.emplace_back("Cache-Control", "no-store");
   response.stream = [this, phoneKey, ticket](const ChunkWriter& write) { run(phoneKey, ticket, write); };
   return response;
 }

@@ -104,5 +104,6 @@ Response Router::secured(Response response) const {
 
 RequestHandler Router::handler() const {
   return {[this](const Request& head) { return fromHead(head); },
-          [this](const Request& request) { return withBody(request); }};
+          [this](const Request& request) { return withBody(request); },
+          [this](Response& answer) { answer = secured(std::move(answer)); }};
 }
