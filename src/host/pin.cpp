@@ -84,7 +84,7 @@ PinCheck PinGuard::decide(const std::string& client, const PinAttempt& attempt,
   ++compared_;
   if (samePin(attempt.pin, serverPin_)) {
     if (record != failTable.end()) failTable.erase(record);
-    PinCheck passed{true, false, {}};
+    PinCheck passed{true, false, {}, tokenKnown};
     if (tokenKnown) {
       devices_.used(serverPin_, attempt.deviceToken);
     } else if (attempt.wantsToken) {
@@ -148,11 +148,10 @@ Response denyPin(bool locked) {
   return writeJSON(401, Answer{{"error", "Wrong PIN"}});
 }
 
-bool authed(PinGuard& guard, const Request& request, bool wantsToken, Response& refusal, std::string& newToken) {
+bool authed(PinGuard& guard, const Request& request, bool wantsToken, Response& refusal, PinCheck& check) {
   std::string pin = request.header("X-Pin");
   std::string token = request.header(deviceHeader);
-  PinCheck check = guard.checkPin(request.remoteAddress, PinAttempt{pin, token, wantsToken});
+  check = guard.checkPin(request.remoteAddress, PinAttempt{pin, token, wantsToken});
   if (!check.ok) refusal = denyPin(check.locked);
-  newToken = std::move(check.newDeviceToken);
   return check.ok;
 }

@@ -24,6 +24,7 @@ struct PinCheck {
   bool ok = false;
   bool locked = false;
   std::string newDeviceToken;  // given to a device that asked for one with the right PIN
+  bool knownDevice = false;    // passed with the right PIN and a kept device token
 };
 
 // What a request shows the PIN check.
@@ -124,5 +125,5 @@ inline constexpr const char* wantDeviceHeader = "X-Device-Wanted";
 inline constexpr const char* newDeviceHeader = "X-Device-Token";
 
 // Checks the request's X-Pin (and device token). On refusal fills `refusal`
-// and returns false. A token issued to the request is put in `newToken`.
-bool authed(PinGuard& guard, const Request& request, bool wantsToken, Response& refusal, std::string& newToken);
+// and returns false. What the check found is left in `check`.
+bool authed(PinGuard& guard, const Request& request, bool wantsToken, Response& refusal, PinCheck& check);

@@ -85,13 +85,15 @@ std::optional<Response> Router::answerHead(const Request& head) const {
   // so a phone that signs in gets one token, not one per request in flight.
   const bool offersToken = head.method == "GET" && path == "/api/state" && !head.header(wantDeviceHeader).empty();
   Response refusal;
-  std::string newToken;
-  if (!authed(pins_, head, offersToken, refusal, newToken)) return refusal;
+  PinCheck check;
+  if (!authed(pins_, head, offersToken, refusal, check)) return refusal;
 
   if (head.method == "GET") {
-    if (auto stream = routes_.streams.find(path); stream != routes_.streams.end()) return stream->second(head);
+    if (auto stream = routes_.streams.find(path); stream != routes_.streams.end()) {
+      return stream->second(head, check.knownDevice ? head.header(deviceHeader) : std::string());
+    }
     Response answer = dispatch(routes_.get, path, Fields::object());
-    if (!newToken.empty()) answer.headers.emplace_back(newDeviceHeader, newToken);
+    if (!check.newDeviceToken.empty()) answer.headers.emplace_back(newDeviceHeader, check.newDeviceToken);
     return answer;
   }
   return std::nullopt;

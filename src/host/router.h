@@ -15,8 +15,10 @@
 using RouteHandler = std::function<Answer(const Fields&)>;
 
 // A streamed API route: GET only, answered with a Response whose body is
-// written as it comes; it gets the request head to tell phones apart.
-using StreamHandler = std::function<Response(const Request& head)>;
+// written as it comes. It gets the request head and, to tell phones apart,
+// the request's device token when it is a kept one ("" otherwise: any other
+// X-Device is the sender's word alone).
+using StreamHandler = std::function<Response(const Request& head, const std::string& device)>;
 
 struct Routes {
   std::map<std::string, RouteHandler, std::less<>> get;

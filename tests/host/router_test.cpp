@@ -369,6 +369,30 @@ TEST_F(RouterDispatch, TheStatePollGivesAPhoneThatAsksOneDeviceToken) {
       << "a token never replaces the PIN";
 }
 
+// A stream is keyed by the device only when the PIN check kept its token:
+// any other X-Device, however long, is the sender's word and no key.
+TEST(RouterStreams, GetTheDeviceTokenOnlyWhenItIsKept) {
+  PinGuard pins{"123456"};
+  std::vector<std::string> devices;
+  Routes routes;
+  routes.streams["/api/stream"] = [&](const Request&, const std::string& device) {
+    devices.push_back(device);
+    return writeJSON(200, Answer::object());
+  };
+  Router router{std::move(routes), Pages{}, pins};
+  const std::string token = pins.checkPin("192.168.1.30:1", PinAttempt{"123456", "", true}).newDeviceToken;
+  auto stream = [&](const std::string& device) {
+    Request request{"GET", "/api/stream", "", {{"Host", "127.0.0.1"}, {"X-Pin", "123456"}}, "192.168.1.30:2", {}};
+    if (!device.empty()) request.headers["X-Device"] = device;
+    return router.fromHead(request)->status;
+  };
+  EXPECT_EQ(stream(token), 200);
+  EXPECT_EQ(stream(std::string(60 * 1024, 'a')), 200);
+  EXPECT_EQ(stream("0123456789abcdef0123456789abcdef"), 200);
+  EXPECT_EQ(stream(""), 200);
+  EXPECT_EQ(devices, (std::vector<std::string>{token, "", "", ""}));
+}
+
 TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {
   PinGuard pins{"1"};
   Router router{Routes{}, Pages{}, pins};
