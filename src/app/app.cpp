@@ -37,7 +37,7 @@ App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions 
       pins_(std::move(pins)),
       links_(checked(pins_, std::move(links))),
       clockedLeague_(*links_.league, options.wallClock),
-      router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName()}) {
+      router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName(), thisPcFullName()}) {
   model.onChange([this](const std::string&) { stateChanged.bump(); });
 }
 

@@ -17,10 +17,10 @@ using namespace champselect;
 using namespace runes;
 
 namespace {
-// Which phone a request comes from: its device token, else its address
-// without the port.
-std::string phoneOf(const Request& head) {
-  std::string device = head.header("X-Device");
+// Which phone a request comes from: its kept device token, else its
+// address without the port. An X-Device the PIN check did not know is no
+// one's: it never becomes a key, whatever its length.
+std::string phoneOf(const Request& head, const std::string& device) {
   if (!device.empty()) return "device " + device;
   return "address " + splitHostPort(head.remoteAddress).value_or(HostPort{}).host;
 }
@@ -93,6 +93,8 @@ Routes apiRoutes(App& app) {
     };
   }
   auto push = std::make_shared<StatePush>(app);
-  routes.streams["/api/stream"] = [push](const Request& head) { return push->open(phoneOf(head)); };
+  routes.streams["/api/stream"] = [push](const Request& head, const std::string& device) {
+    return push->open(phoneOf(head, device), !device.empty());
+  };
   return routes;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/state.h"
+#include "host/envelope.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -21,23 +22,60 @@ std::string comparable(const Answer& state) {
   return encoded(copy);
 }
 
-Response StatePush::open(const std::string& phoneKey) {
+// A stream's place in the bookkeeping, given back when the answer is gone,
+// whether its body ran to its end or was never written.
+struct StatePush::Slot {
+  StatePush& push;
+  std::string phoneKey;
+  std::uint64_t ticket;
+  bool knownDevice;
+  ~Slot() { push.release(phoneKey, ticket, knownDevice); }
+};
+
+Response StatePush::open(const std::string& phoneKey, bool knownDevice) {
   std::uint64_t ticket;
   {
     std::lock_guard lock(mu_);
+    auto held = open_.find(phoneKey);
+    if (!knownDevice) {
+      // An address that holds a stream swaps it for the new one; the count stays.
+      if (held == open_.end() && withoutDevice_ >= withoutDevice) {
+        return writeJSON(503, Answer{{"error", "Too many streams"}});
+      }
+      if (held == open_.end()) ++withoutDevice_;
+    }
+    std::deque<std::uint64_t>& live = open_[phoneKey];
     ticket = ++tickets_;
-    newest_[phoneKey] = ticket;
+    live.push_back(ticket);
+    // The streams dropped here see it at their next pass and end.
+    while (live.size() > (knownDevice ? perDevice : 1)) live.pop_front();
   }
+  std::shared_ptr<Slot> slot(new Slot{*this, phoneKey, ticket, knownDevice});
   Response response;
   response.contentType = "text/event-stream";
-  response.headers.emplace_back("Cache-Control", "no-store");
-  response.stream = [this, phoneKey, ticket](const ChunkWriter& write) { run(phoneKey, ticket, write); };
+  response.stream = [this, slot](const ChunkWriter& write) { run(slot->phoneKey, slot->ticket, write); };
   return response;
 }
 
 bool StatePush::superseded(const std::string& phoneKey, std::uint64_t ticket) {
   std::lock_guard lock(mu_);
-  return newest_[phoneKey] != ticket;
+  auto held = open_.find(phoneKey);
+  return held == open_.end() || std::find(held->second.begin(), held->second.end(), ticket) == held->second.end();
+}
+
+void StatePush::release(const std::string& phoneKey, std::uint64_t ticket, bool knownDevice) {
+  std::lock_guard lock(mu_);
+  auto held = open_.find(phoneKey);
+  if (held == open_.end()) return;
+  std::erase(held->second, ticket);
+  if (!held->second.empty()) return;
+  open_.erase(held);
+  if (!knownDevice) --withoutDevice_;
+}
+
+std::size_t StatePush::phones() {
+  std::lock_guard lock(mu_);
+  return open_.size();
 }
 
 void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const ChunkWriter& write) {

@@ -3,10 +3,14 @@
 // server-sent events read with fetch (the PIN travels in a header, as for
 // every API request). Each "data:" line holds what GET "/api/state" would
 // answer at that moment; a comment line every few seconds lets both ends
-// see a dead network. A phone holds one stream: a newer one from the same
-// phone ends the older.
+// see a dead network. A phone with a device token holds a few streams: a
+// newer one ends its oldest, so a phone whose Wi-Fi blipped is never locked
+// out by its own dead streams. Without a token, one stream an address and a
+// few in all: streams must never take the connections a phone with its
+// token needs.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,17 +33,28 @@ class StatePush {
  public:
   explicit StatePush(App& app, PushTimes times = {}) : app_(app), times_(times) {}
 
-  // The streamed answer for a request of the phone that `phoneKey` names.
-  Response open(const std::string& phoneKey);
+  static constexpr std::size_t perDevice = 3;
+  static constexpr std::size_t withoutDevice = 8;
+
+  // The streamed answer for a request of the phone that `phoneKey` names
+  // (`knownDevice`: by its kept device token, else by its address), or 503
+  // when the streams without a token are all taken.
+  Response open(const std::string& phoneKey, bool knownDevice);
+  // Phones holding streams now.
+  std::size_t phones();
 
  private:
+  struct Slot;
   void run(const std::string& phoneKey, std::uint64_t ticket, const ChunkWriter& write);
   bool superseded(const std::string& phoneKey, std::uint64_t ticket);
+  void release(const std::string& phoneKey, std::uint64_t ticket, bool knownDevice);
 
   App& app_;
   const PushTimes times_;
   std::mutex mu_;
-  std::map<std::string, std::uint64_t> newest_;  // the newest stream's ticket of each phone
+  // Each phone's open streams by ticket, oldest first; a phone goes with its last stream.
+  std::map<std::string, std::deque<std::uint64_t>> open_;
+  std::size_t withoutDevice_ = 0;  // open streams keyed by address
   std::uint64_t tickets_ = 0;
 };
 

@@ -21,7 +21,12 @@ bool isDigest(std::string_view line) {
 
 }  // namespace
 
-DeviceTokens::DeviceTokens(std::string path) : path_(std::move(path)) {
+DeviceTokens::DeviceTokens(std::string path, Writer write) : path_(std::move(path)), write_(std::move(write)) {
+  if (!write_) {
+    write_ = [](const std::string& file, const std::string& content) {
+      return platform::replaceFile(file, content, platform::pinFileMode);
+    };
+  }
   if (path_.empty()) return;
   auto content = platform::readFile(path_);
   if (!content) return;
@@ -46,7 +51,7 @@ std::string DeviceTokens::issue(std::string_view pin) {
   }
   digests_.push_back(digestOf(pin, token));
   while (digests_.size() > kept) digests_.pop_front();
-  save();
+  ++changes_;
   return token;
 }
 
@@ -55,10 +60,24 @@ bool DeviceTokens::knows(std::string_view pin, std::string_view token) const {
   return std::find(digests_.begin(), digests_.end(), digestOf(pin, token)) != digests_.end();
 }
 
-void DeviceTokens::save() const {
-  if (path_.empty()) return;
-  std::string content;
-  for (const std::string& digest : digests_) content += digest + "\n";
+void DeviceTokens::used(std::string_view pin, std::string_view token) {
+  if (token.size() != 2 * tokenBytes) return;
+  auto found = std::find(digests_.begin(), digests_.end(), digestOf(pin, token));
+  if (found == digests_.end() || found + 1 == digests_.end()) return;
+  std::string digest = std::move(*found);
+  digests_.erase(found);
+  digests_.push_back(std::move(digest));
+  // The file learns the new order with the next change; writing it on every
+  // request would cost a disk write per poll.
+}
+
+DeviceTokens::Snapshot DeviceTokens::snapshot() const {
+  Snapshot snapshot{changes_, {}};
+  for (const std::string& digest : digests_) snapshot.content += digest + "\n";
+  return snapshot;
+}
+
+void DeviceTokens::write(const Snapshot& snapshot) const {
   // A failed write costs only the tokens' life past this run.
-  platform::replaceFile(path_, content, platform::pinFileMode);
+  if (!path_.empty()) write_(path_, snapshot.content);
 }

@@ -1,5 +1,6 @@
 #include "host/network.h"
 
+#include "platform/platform.h"
 #include "support/text.h"
 
 #include <boost/asio/io_context.hpp>
@@ -56,12 +57,22 @@ bool isAddressHost(const std::string& hostHeader) {
   return !error;
 }
 
-std::string thisPcName() {
+namespace {
+std::string systemHostName() {
   boost::system::error_code error;
   std::string name = asio::ip::host_name(error);
-  if (error) return {};
-  // The short name: "pc" of "pc.fritz.box" allows that name and its longer forms.
+  return error ? std::string() : name;
+}
+}  // namespace
+
+std::string thisPcName() {
+  std::string name = systemHostName();
   return name.substr(0, name.find('.'));
+}
+
+std::string thisPcFullName() {
+  std::string name = systemHostName();
+  return name.empty() ? std::string() : platform::localFullName(name);
 }
 
 std::string lanIP() {

@@ -19,8 +19,12 @@ bool isLoopbackAddress(const std::string& remoteAddress);
 // that made its own name resolve to 127.0.0.1 still sends that name.
 bool isAddressHost(const std::string& hostHeader);
 
-// This PC's host name as the system knows it, or "" when it cannot tell.
+// This PC's host name without its domain ("pc" of "pc.fritz.box"), or ""
+// when the system cannot tell.
 std::string thisPcName();
+
+// This PC's fully qualified name as the system holds it locally, or "".
+std::string thisPcFullName();
 
 // The local address the system would use to reach the LAN, or "127.0.0.1".
 std::string lanIP();

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <boost/asio/ip/address.hpp>
-
 bool phoneCanSend(std::string_view pin) {
   if (pin.empty() || pin.size() > 64) return false;
   return std::all_of(pin.begin(), pin.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
@@ -45,19 +43,6 @@ void PinGuard::onBudgetSpent(std::function<void()> alarm) {
   alarm_ = std::move(alarm);
 }
 
-namespace {
-// The key of the hosts known to the shared budget: an IPv6 host changes its
-// address within its /64 (a home network is one), so that prefix is the key.
-std::string budgetKey(const std::string& host) {
-  boost::system::error_code error;
-  auto address = boost::asio::ip::make_address(host, error);
-  if (error || !address.is_v6() || address.to_v6().is_v4_mapped()) return host;
-  auto bytes = address.to_v6().to_bytes();
-  std::fill(bytes.begin() + 8, bytes.end(), 0);
-  return boost::asio::ip::address_v6(bytes).to_string() + "/64";
-}
-}  // namespace
-
 bool samePin(std::string_view given, std::string_view expected) {
   if (given.size() != expected.size()) return false;
   unsigned char difference = 0;
@@ -70,28 +55,41 @@ bool samePin(std::string_view given, std::string_view expected) {
 PinCheck PinGuard::checkPin(const std::string& remoteAddress, const PinAttempt& attempt) {
   if (attempt.pin.empty()) return {false, false, {}};
   std::string client = splitHostPort(remoteAddress).value_or(HostPort{}).host;
-  std::string known = budgetKey(client);
-  std::lock_guard lock(pinMu);
-  auto now = clock_();
-  if (failTable.size() > pruneAbove) {
-    std::erase_if(failTable, [now](const auto& entry) { return entry.second.until < now; });
+  std::optional<DeviceTokens::Snapshot> toSave;
+  PinCheck check;
+  {
+    std::lock_guard lock(pinMu);
+    check = decide(client, attempt, toSave);
   }
+  if (toSave) save(*toSave);
+  return check;
+}
+
+PinCheck PinGuard::decide(const std::string& client, const PinAttempt& attempt,
+                          std::optional<DeviceTokens::Snapshot>& toSave) {
+  const PinCheck locked{false, true, {}};
+  auto now = clock_();
   auto record = failTable.find(client);
-  if (record != failTable.end() && now < record->second.until) return {false, true, {}};
-  // Someone is guessing from many addresses: only known hosts get their PIN compared.
+  if (record != failTable.end() && now < record->second.until) return locked;
   // Whole again: the guessing has stopped, and running out again is news.
   if (budget_.left(now) == guessBudget) alarmed_ = false;
-  if (!budget_.available(now) && !signedIn_.contains(known) && !devices_.knows(serverPin_, attempt.deviceToken)) {
-    return {false, true, {}};
-  }
+  // Someone is guessing from many addresses: only phones with a kept token get their PIN compared.
+  const bool tokenKnown = devices_.knows(serverPin_, attempt.deviceToken);
+  if (!budget_.available(now) && !tokenKnown) return locked;
+  // A new host's wrong PIN needs a record; without room for one its guess
+  // could not count against it.
+  const bool roomForRecord = record != failTable.end() || failTable.size() < maxRecords || holdsLockOut();
+  if (!roomForRecord && !tokenKnown) return locked;
 
   ++compared_;
   if (samePin(attempt.pin, serverPin_)) {
     if (record != failTable.end()) failTable.erase(record);
-    signedIn_.insert(known);
-    PinCheck passed{true, false, {}};
-    if (attempt.wantsToken && !devices_.knows(serverPin_, attempt.deviceToken)) {
+    PinCheck passed{true, false, {}, tokenKnown};
+    if (tokenKnown) {
+      devices_.used(serverPin_, attempt.deviceToken);
+    } else if (attempt.wantsToken) {
       passed.newDeviceToken = devices_.issue(serverPin_);
+      toSave = devices_.snapshot();
     }
     return passed;
   }
@@ -100,12 +98,39 @@ PinCheck PinGuard::checkPin(const std::string& remoteAddress, const PinAttempt& 
     alarmed_ = true;
     if (alarm_) alarm_();
   }
+  if (!roomForRecord) return {false, false, {}};  // a token holder's wrong PIN in a full table: the budget's alone
+  if (record == failTable.end() && failTable.size() >= maxRecords) makeRoom(now);
   failRec& fails = failTable[client];
   if (++fails.n >= strikes) {
     fails.n = 0;
     fails.until = now + lockOut;
   }
   return {false, false, {}};
+}
+
+bool PinGuard::holdsLockOut() const {
+  return std::any_of(failTable.begin(), failTable.end(), [](const auto& entry) { return entry.second.n == 0; });
+}
+
+void PinGuard::makeRoom(std::chrono::steady_clock::time_point now) {
+  // A record with no count is a lock-out (a count starts at one and is reset
+  // only by locking out); one whose time is over holds nothing worth keeping.
+  std::erase_if(failTable, [now](const auto& entry) { return entry.second.n == 0 && entry.second.until <= now; });
+  if (failTable.size() < maxRecords) return;
+  auto oldest = failTable.end();
+  for (auto entry = failTable.begin(); entry != failTable.end(); ++entry) {
+    if (entry->second.n == 0 && (oldest == failTable.end() || entry->second.until < oldest->second.until)) {
+      oldest = entry;
+    }
+  }
+  if (oldest != failTable.end()) failTable.erase(oldest);
+}
+
+void PinGuard::save(const DeviceTokens::Snapshot& snapshot) {
+  std::lock_guard lock(saveMu_);
+  if (snapshot.number <= saved_) return;  // a newer list is already in the file
+  devices_.write(snapshot);
+  saved_ = snapshot.number;
 }
 
 std::size_t PinGuard::recordCount() const {
@@ -123,11 +148,10 @@ Response denyPin(bool locked) {
   return writeJSON(401, Answer{{"error", "Wrong PIN"}});
 }
 
-bool authed(PinGuard& guard, const Request& request, bool wantsToken, Response& refusal, std::string& newToken) {
+bool authed(PinGuard& guard, const Request& request, bool wantsToken, Response& refusal, PinCheck& check) {
   std::string pin = request.header("X-Pin");
   std::string token = request.header(deviceHeader);
-  PinCheck check = guard.checkPin(request.remoteAddress, PinAttempt{pin, token, wantsToken});
+  check = guard.checkPin(request.remoteAddress, PinAttempt{pin, token, wantsToken});
   if (!check.ok) refusal = denyPin(check.locked);
-  newToken = std::move(check.newDeviceToken);
   return check.ok;
 }

@@ -22,10 +22,21 @@ bool isLoopback(const Request& request) { return isLoopbackAddress(request.remot
 
 bool HostRule::allows(const std::string& hostHeader) const {
   if (isAddressHost(hostHeader)) return true;
-  if (pcName.empty()) return false;
-  std::string host = hostHeader.substr(0, hostHeader.find(':'));
-  if (host.size() < pcName.size() || !equalsIgnoringCase(host.substr(0, pcName.size()), pcName)) return false;
-  return host.size() == pcName.size() || host[pcName.size()] == '.';
+  std::string_view host = hostHeader;
+  if (std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+    std::string_view port = host.substr(colon + 1);
+    if (port.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) return false;
+  if (!pcName.empty()) {
+    if (equalsIgnoringCase(host, pcName)) return true;
+    if (host.size() == pcName.size() + 6 && equalsIgnoringCase(host.substr(0, pcName.size()), pcName) &&
+        equalsIgnoringCase(host.substr(pcName.size()), ".local")) {
+      return true;
+    }
+  }
+  return !fullName.empty() && equalsIgnoringCase(host, fullName);
 }
 
 Router::Router(Routes routes, Pages pages, PinGuard& pins, HostRule hosts)
@@ -69,18 +80,20 @@ std::optional<Response> Router::answerHead(const Request& head) const {
   if (namedElse) return writeJSON(403, Answer{{"error", useTheShownAddress}});
   if (head.method != "GET" && head.method != "POST") return writeJSON(405, Answer{{"error", "Method not allowed"}});
 
-  // A new device token rides on the answer to the state poll: the one
-  // request every phone makes first and always, so a phone that signs in
-  // gets one token, not one per request in flight.
-  const bool offersToken = head.method == "GET" && path == "/api/state";
+  // A new device token rides on the answer to the state poll of a phone app
+  // that asks for one: the one request every phone makes first and always,
+  // so a phone that signs in gets one token, not one per request in flight.
+  const bool offersToken = head.method == "GET" && path == "/api/state" && !head.header(wantDeviceHeader).empty();
   Response refusal;
-  std::string newToken;
-  if (!authed(pins_, head, offersToken, refusal, newToken)) return refusal;
+  PinCheck check;
+  if (!authed(pins_, head, offersToken, refusal, check)) return refusal;
 
   if (head.method == "GET") {
-    if (auto stream = routes_.streams.find(path); stream != routes_.streams.end()) return stream->second(head);
+    if (auto stream = routes_.streams.find(path); stream != routes_.streams.end()) {
+      return stream->second(head, check.knownDevice ? head.header(deviceHeader) : std::string());
+    }
     Response answer = dispatch(routes_.get, path, Fields::object());
-    if (!newToken.empty()) answer.headers.emplace_back(newDeviceHeader, newToken);
+    if (!check.newDeviceToken.empty()) answer.headers.emplace_back(newDeviceHeader, check.newDeviceToken);
     return answer;
   }
   return std::nullopt;
@@ -93,5 +106,6 @@ Response Router::secured(Response response) const {
 
 RequestHandler Router::handler() const {
   return {[this](const Request& head) { return fromHead(head); },
-          [this](const Request& request) { return withBody(request); }};
+          [this](const Request& request) { return withBody(request); },
+          [this](Response& answer) { answer = secured(std::move(answer)); }};
 }

@@ -15,8 +15,10 @@
 using RouteHandler = std::function<Answer(const Fields&)>;
 
 // A streamed API route: GET only, answered with a Response whose body is
-// written as it comes; it gets the request head to tell phones apart.
-using StreamHandler = std::function<Response(const Request& head)>;
+// written as it comes. It gets the request head and, to tell phones apart,
+// the request's device token when it is a kept one ("" otherwise: any other
+// X-Device is the sender's word alone).
+using StreamHandler = std::function<Response(const Request& head, const std::string& device)>;
 
 struct Routes {
   std::map<std::string, RouteHandler, std::less<>> get;
@@ -36,10 +38,13 @@ struct Pages {
 };
 
 // The names a request's Host may give this PC: any IP address literal,
-// "localhost", and the PC's own name, alone or followed by more labels
-// ("pc", "pc.local", "pc.fritz.box").
+// "localhost", the PC's own name alone or with ".local" ("pc", "pc.local"),
+// and its fully qualified name as the PC itself holds it ("pc.fritz.box").
+// Any other longer form is refused: a name under a domain someone else
+// controls can be made to resolve to this PC (DNS rebinding).
 struct HostRule {
   std::string pcName;
+  std::string fullName = {};
   bool allows(const std::string& hostHeader) const;
 };
 

@@ -166,7 +166,14 @@ class Exchange {
     answer.result(static_cast<unsigned>(response.status));
     answer.set(http::field::content_type, response.contentType);
     answer.set(http::field::cache_control, "no-store");
-    for (const auto& [name, value] : response.headers) answer.insert(name, value);
+    for (const auto& [name, value] : response.headers) {
+      // The server's own headers are sent once: a handler's value replaces them.
+      if (beast::iequals(name, "Cache-Control") || beast::iequals(name, "Content-Type")) {
+        answer.set(name, value);
+      } else {
+        answer.insert(name, value);
+      }
+    }
   }
 
   bool write(const Response& response, bool head, unsigned version, bool keepAlive) {
@@ -223,11 +230,12 @@ class Exchange {
   }
 
   void sendBadRequest() {
-    static const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                                    "Connection: close\r\nCache-Control: no-store\r\n\r\n400 Bad Request";
-    WriteScope writing(*writing_, Writing::answer);
-    steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout,
-                   [&](auto done) { asio::async_write(stream_, asio::buffer(text), done); });
+    Response bad;
+    bad.status = 400;
+    bad.contentType = "text/plain; charset=utf-8";
+    bad.body = "400 Bad Request";
+    if (handler_.finish) handler_.finish(bad);
+    write(bad, false, 11, false);
   }
 
   Stream& stream_;

@@ -54,4 +54,7 @@ struct RequestHandler {
   // `withBody`.
   std::function<std::optional<Response>(const Request& head)> fromHead;
   std::function<Response(const Request& request)> withBody;
+  // Finishes the answers the server makes up itself (the 400 of a request it
+  // cannot read), so they carry what every other answer carries.
+  std::function<void(Response& answer)> finish = {};
 };

@@ -21,6 +21,13 @@ void secureRandomBytes(void* buffer, std::size_t size);
 // Starts the PC's default browser on `url` without waiting for it. Failures are silent.
 void openUrl(const std::string& url);
 
+// This PC's fully qualified name as the system holds it locally, without
+// asking the network (a DNS answer is what a rebinding attacker controls);
+// "" when it holds none. `hostName` is the system's host name. Linux: the
+// name the hosts file gives the host, else the host name itself when it has
+// more than one label. Windows: the computer name with its primary DNS suffix.
+std::string localFullName(const std::string& hostName);
+
 // Makes standard output write "\n" as it is (Windows would turn it into "\r\n").
 void useByteExactStdout();
 

@@ -1,5 +1,6 @@
 // The platform layer on Linux and other POSIX systems.
 #include "platform/platform.h"
+#include "support/hosts_file.h"
 #include "support/text.h"
 
 #include <dirent.h>
@@ -51,6 +52,14 @@ void secureRandomBytes(void* buffer, std::size_t size) {
     out += got;
     size -= static_cast<std::size_t>(got);
   }
+}
+
+std::string localFullName(const std::string& hostName) {
+  if (auto hosts = readFile("/etc/hosts")) {
+    std::string name = fullNameInHostsFile(*hosts, hostName);
+    if (!name.empty()) return name;
+  }
+  return hostName.find('.') != std::string::npos ? hostName : std::string();
 }
 
 void openUrl(const std::string& url) {

@@ -109,6 +109,16 @@ void secureRandomBytes(void* buffer, std::size_t size) {
   if (status < 0) throw std::runtime_error("reading random bytes: BCryptGenRandom failed");
 }
 
+std::string localFullName(const std::string&) {
+  // The primary DNS suffix is the system's own setting (the registry), not a
+  // DNS answer; without one the name has no more labels to allow.
+  wchar_t name[256];
+  DWORD size = 256;
+  if (!GetComputerNameExW(ComputerNameDnsFullyQualified, name, &size)) return {};
+  std::string full = narrow(std::wstring(name, size));
+  return full.find('.') != std::string::npos ? full : std::string();
+}
+
 void openUrl(const std::string& url) {
   PROCESS_INFORMATION info{};
   // Started normally: the shell may hand its show state on to a browser

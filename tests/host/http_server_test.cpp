@@ -221,6 +221,10 @@ TEST_F(LiveServer, MalformedRequestGets400AndIsClosed) {
   raw.send("THIS IS NOT HTTP\r\n\r\n");
   std::string answer = raw.readAll(3s);
   EXPECT_NE(answer.find("400 Bad Request"), std::string::npos) << answer;
+  for (const char* header : {"X-Frame-Options: DENY\r\n", "X-Content-Type-Options: nosniff\r\n",
+                             "Referrer-Policy: no-referrer\r\n", "frame-ancestors 'none'"}) {
+    EXPECT_NE(answer.find(header), std::string::npos) << "the security headers too: " << header << answer;
+  }
 }
 
 TEST_F(LiveServer, TricklingHeadersAreCutOffWhileOthersAreServed) {

@@ -29,6 +29,7 @@ ask() {  # path, Host header
     -w ' %{http_code}\n' "http://10.77.0.1:$port$1" | awk '{code=$NF; $NF=""; sub(/ $/, ""); print code " " $0}'
 }
 ask /api/state "rebind.attacker.example:$port"
+ask /api/state "$name.rebind.attacker.example:$port"
 ask /api/state "10.77.0.1:$port"
 ask /api/state "$name.local:$port"
 ask /connect "10.77.0.1:$port"

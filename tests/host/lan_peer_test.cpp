@@ -35,12 +35,14 @@ TEST(LanPeer, ANameOtherThanThePcsIsRefusedFromTheLanToo) {
   std::vector<std::string> lines;
   std::istringstream stream(out);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 5u) << out;
+  ASSERT_EQ(lines.size(), 6u) << out;
   EXPECT_EQ(lines[0], R"(403 {"error":"Open Pickwire at the address the PC shows."})") << "a rebinding name";
-  EXPECT_TRUE(lines[1].starts_with(R"(200 {"autoAccept":false,"connected":false,"live":false,"phase":"Offline")")) << "the address";
-  EXPECT_TRUE(lines[2].starts_with(R"(200 {"autoAccept")")) << "the PC's name: " << lines[2];
-  EXPECT_EQ(lines[3], "403 Open this page on the PC that is running Pickwire.") << "the connect page is the PC's";
-  EXPECT_EQ(lines[4], "403 Open Pickwire at the address the PC shows.");
+  EXPECT_EQ(lines[1], R"(403 {"error":"Open Pickwire at the address the PC shows."})")
+      << "a rebinding name that starts with the PC's";
+  EXPECT_TRUE(lines[2].starts_with(R"(200 {"autoAccept":false,"connected":false,"live":false,"phase":"Offline")")) << "the address";
+  EXPECT_TRUE(lines[3].starts_with(R"(200 {"autoAccept")")) << "the PC's name: " << lines[3];
+  EXPECT_EQ(lines[4], "403 Open this page on the PC that is running Pickwire.") << "the connect page is the PC's";
+  EXPECT_EQ(lines[5], "403 Open Pickwire at the address the PC shows.");
 }
 
 }  // namespace

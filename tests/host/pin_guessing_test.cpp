@@ -40,7 +40,10 @@ class PinGuessingLive : public testing::Test {
   std::chrono::seconds simulated() const {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::duration(elapsed.load()));
   }
-  LoopbackAnswer state(LoopbackHttp& client, const std::string& pin) { return client.get("/api/state", {"X-Pin: " + pin}); }
+  LoopbackAnswer state(LoopbackHttp& client, const std::string& pin, const std::string& token = "") {
+    if (token.empty()) return client.get("/api/state", {"X-Pin: " + pin});
+    return client.get("/api/state", {"X-Pin: " + pin, "X-Device: " + token});
+  }
 };
 
 TEST_F(PinGuessingLive, ThousandsOfGuessesFromHundredsOfAddresses) {
@@ -49,8 +52,10 @@ TEST_F(PinGuessingLive, ThousandsOfGuessesFromHundredsOfAddresses) {
   constexpr int threads = 6;
   ASSERT_GE(raiseOpenFileLimit(1024), 512) << "the guessers need a descriptor each";
 
+  // The phone app signed in earlier and holds its device token.
+  const std::string token = pins.checkPin("127.0.0.1:1", PinAttempt{"123456", "", true}).newDeviceToken;
   LoopbackHttp phone(server.port(), "127.0.0.1");
-  ASSERT_EQ(state(phone, "123456").status, 200);
+  ASSERT_EQ(state(phone, "123456", token).status, 200);
 
   std::vector<std::unique_ptr<LoopbackHttp>> guessers;
   for (int i = 0; i < addresses; ++i) {
@@ -76,7 +81,7 @@ TEST_F(PinGuessingLive, ThousandsOfGuessesFromHundredsOfAddresses) {
     }
     for (auto& worker : workers) worker.join();
     ++phonePolls;
-    phoneServed += state(phone, "123456").status == 200;
+    phoneServed += state(phone, "123456", token).status == 200;
   }
 
   const std::uint64_t compared = pins.comparedCount();
@@ -90,13 +95,13 @@ TEST_F(PinGuessingLive, ThousandsOfGuessesFromHundredsOfAddresses) {
   // The budget and one wrong PIN back per 6 s of the 180 s between the first and the last round.
   EXPECT_LE(wrongPin, PinGuard::guessBudget + 180 / 6);
   EXPECT_GE(wrongPin, PinGuard::guessBudget) << "the budget was there to be spent";
-  EXPECT_EQ(compared, static_cast<std::uint64_t>(wrongPin + 1 + phonePolls));
+  EXPECT_EQ(compared, static_cast<std::uint64_t>(wrongPin + 2 + phonePolls));
 
   LoopbackHttp newPhone(server.port(), "127.2.0.1");
   EXPECT_EQ(state(newPhone, "123456").status, 429) << "a new address waits while the budget is spent";
   advance(6s);  // the guessing has stopped
   EXPECT_EQ(state(newPhone, "123456").status, 200) << "and signs in once it refills";
-  EXPECT_EQ(state(phone, "123456").status, 200);
+  EXPECT_EQ(state(phone, "123456", token).status, 200);
 }
 
 }  // namespace

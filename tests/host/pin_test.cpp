@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "common/child_process.h"
@@ -20,6 +21,15 @@ class PinLockOut : public testing::Test {
 
   PinCheck attempt(const std::string& pin, const std::string& from = "") {
     return guard.checkPin(from.empty() ? phone : from, pin);
+  }
+  PinCheck withToken(const std::string& pin, const std::string& token, const std::string& from = "") {
+    return guard.checkPin(from.empty() ? phone : from, PinAttempt{pin, token, false});
+  }
+  // The phone app's sign-in: the right PIN, asking for a token.
+  std::string signIn(const std::string& from = "") {
+    std::string token = guard.checkPin(from.empty() ? phone : from, PinAttempt{"012345", "", true}).newDeviceToken;
+    EXPECT_EQ(token.size(), 32u);
+    return token;
   }
 };
 
@@ -73,19 +83,64 @@ TEST_F(PinLockOut, LoopbackClientsFaceTheSameCheck) {
   EXPECT_TRUE(attempt("012345", "[::1]:2").locked);
 }
 
-TEST_F(PinLockOut, PruningAboveAThousandRecordsDropsAllButCurrentLockOuts) {
-  // Each wrong PIN 6 s after the last, so the budget across addresses never runs out.
-  auto wrongPin = [this](const std::string& from) {
+// Fills the failure table up to its bound, each wrong PIN 6 s after the
+// last so the budget across addresses never runs out.
+class FullFailTable : public PinLockOut {
+ protected:
+  void wrongPin(const std::string& from) {
     now += 6s;
     attempt("000000", from);
-  };
-  for (int i = 0; i < 996; ++i) wrongPin("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + ":1");
-  for (int i = 0; i < 5; ++i) wrongPin("10.0.0.1:1");  // locked out
-  for (int i = 0; i < 4; ++i) wrongPin("10.3.0." + std::to_string(i) + ":1");
-  EXPECT_EQ(guard.recordCount(), 1001u);
-  wrongPin("10.2.0.0:1");  // prunes first, then adds its own record
-  EXPECT_EQ(guard.recordCount(), 2u);
-  EXPECT_TRUE(attempt("012345", "10.0.0.1:1").locked);
+  }
+  static std::string counting(int i) { return "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + ":1"; }
+  static std::string lockedOut(int i) { return "10.2.0." + std::to_string(i) + ":1"; }
+  void fillWithCounts(int count) {
+    for (int i = 0; i < count; ++i) wrongPin(counting(i));
+  }
+  void lockOut(int i) {
+    for (int n = 0; n < PinGuard::strikes; ++n) wrongPin(lockedOut(i));
+  }
+};
+
+// A count that is still adding up is what keeps its host to five guesses:
+// dropping it to make room would hand out new ones.
+TEST_F(FullFailTable, ALockOutMakesRoomOldestFirstAndNoCountIsDropped) {
+  const int counts = static_cast<int>(PinGuard::maxRecords) - 3;
+  fillWithCounts(counts);
+  for (int i = 0; i < 3; ++i) lockOut(i);
+  ASSERT_EQ(guard.recordCount(), PinGuard::maxRecords);
+
+  wrongPin("10.3.0.1:1");  // a newcomer at the bound
+  EXPECT_EQ(guard.recordCount(), PinGuard::maxRecords);
+  EXPECT_TRUE(attempt("012345", lockedOut(0)).ok) << "the oldest lock-out made the room";
+  EXPECT_TRUE(attempt("012345", lockedOut(1)).locked);
+  EXPECT_TRUE(attempt("012345", lockedOut(2)).locked);
+  for (int i : {0, counts / 2, counts - 1}) {
+    for (int n = 1; n < PinGuard::strikes; ++n) EXPECT_FALSE(attempt("000000", counting(i)).locked);
+    EXPECT_TRUE(attempt("000000", counting(i)).locked) << "its first wrong PIN still counted: " << counting(i);
+  }
+
+  // Five lock-outs now (two left of the first three, and the three just
+  // made); once they are over, the next newcomer clears them all at once.
+  ASSERT_EQ(guard.recordCount(), PinGuard::maxRecords);
+  now += PinGuard::lockOut;
+  wrongPin("10.3.0.2:1");
+  EXPECT_EQ(guard.recordCount(), PinGuard::maxRecords - 4);
+  for (int n = 1; n < PinGuard::strikes; ++n) EXPECT_FALSE(attempt("000000", counting(1)).locked);
+  EXPECT_TRUE(attempt("000000", counting(1)).locked) << "the counts stay";
+}
+
+TEST_F(FullFailTable, FullOfCountsANewHostWithoutATokenIsRefusedUncompared) {
+  std::string token = signIn("192.168.1.40:1");
+  fillWithCounts(static_cast<int>(PinGuard::maxRecords));
+  ASSERT_EQ(guard.recordCount(), PinGuard::maxRecords);
+  now += 6s;
+  const auto compared = guard.comparedCount();
+  EXPECT_TRUE(attempt("012345", "10.4.0.1:1").locked) << "its guess would count against nothing";
+  EXPECT_EQ(guard.comparedCount(), compared);
+  EXPECT_TRUE(withToken("012345", token, "10.4.0.2:1").ok) << "a kept token still gets in";
+  EXPECT_EQ(guard.recordCount(), PinGuard::maxRecords) << "no count was dropped";
+  EXPECT_TRUE(attempt("012345", counting(7)).ok) << "a host with a record is checked as always";
+  EXPECT_TRUE(attempt("012345", "10.4.0.3:1").ok) << "the record it cleared made room";
 }
 
 // Wrong PINs from many addresses, each below its own lock-out.
@@ -99,8 +154,8 @@ class PinGuessing : public PinLockOut {
   }
 };
 
-TEST_F(PinGuessing, SpentBudgetRefusesUnknownHostsWithoutComparing) {
-  EXPECT_TRUE(attempt("012345").ok) << "the phone signs in before the guessing starts";
+TEST_F(PinGuessing, SpentBudgetRefusesHostsWithoutATokenWithoutComparing) {
+  std::string token = signIn();  // before the guessing starts
   guessFromFreshAddresses(0, PinGuard::guessBudget);
   auto compared = guard.comparedCount();
   EXPECT_EQ(compared, 1u + PinGuard::guessBudget);
@@ -112,9 +167,11 @@ TEST_F(PinGuessing, SpentBudgetRefusesUnknownHostsWithoutComparing) {
   guessFromFreshAddresses(1000, 500);
   EXPECT_EQ(guard.comparedCount(), compared) << "no PIN of an unknown host is compared";
 
-  EXPECT_TRUE(attempt("012345").ok) << "the phone's host is served as before";
-  EXPECT_TRUE(attempt("012345", "192.168.1.30:61000").ok) << "from any of its ports";
-  auto typo = attempt("000000");
+  EXPECT_TRUE(attempt("012345").locked) << "having signed in from an address exempts it from nothing";
+  EXPECT_EQ(guard.comparedCount(), compared);
+  EXPECT_TRUE(withToken("012345", token).ok) << "the phone's token is served as before";
+  EXPECT_TRUE(withToken("012345", token, "192.168.1.31:61000").ok) << "from any address";
+  auto typo = withToken("000000", token);
   EXPECT_FALSE(typo.ok);
   EXPECT_FALSE(typo.locked) << "the phone's wrong PIN is compared and counted as always";
 }
@@ -137,13 +194,19 @@ TEST_F(PinGuessing, BudgetRefillsOneWrongPinEverySixSeconds) {
   EXPECT_TRUE(attempt("012345", "10.8.0.1:1").ok) << "a new host signs in once guessing stops";
 }
 
-TEST_F(PinGuessing, PerAddressLockOutStillHoldsForKnownHosts) {
-  EXPECT_TRUE(attempt("012345").ok);
+// A token says who the device is, never what the PIN is.
+TEST_F(PinGuessing, AWrongPinBesideAKeptTokenCountsAsAWrongPin) {
+  std::string token = signIn();
   guessFromFreshAddresses(0, PinGuard::guessBudget);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(attempt("000000").locked);
-  EXPECT_TRUE(attempt("012345").locked) << "five wrong PINs lock the phone's host out as before";
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(withToken("000000", token).locked);
+  EXPECT_TRUE(withToken("012345", token).locked) << "five wrong PINs lock the phone's host out as before";
   now += 5min;
-  EXPECT_TRUE(attempt("012345").ok);
+  EXPECT_TRUE(withToken("012345", token).ok);
+
+  // The same wrong PINs from many addresses spend the shared budget too.
+  now += PinGuard::guessRefill;
+  for (int i = 0; i < PinGuard::guessBudget; ++i) withToken("000000", token, address(500 + i));
+  EXPECT_TRUE(attempt("012345", "10.8.0.1:1").locked) << "the budget is spent";
 }
 
 TEST_F(PinGuessing, RefusalsWithoutComparingDoNotCountAgainstTheAddress) {
@@ -162,15 +225,25 @@ TEST_F(PinGuessing, AnEmptyPinCountsForNothing) {
   EXPECT_TRUE(attempt("012345", address(3)).ok) << "neither the address nor the budget was spent";
 }
 
-TEST_F(PinGuessing, AnIpv6PhoneStaysKnownAcrossItsSlash64ButLocksOutAlone) {
-  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2::10]:5000").ok);
+// Anyone on the phone's network holds addresses of its /64 (2^64 of them):
+// a phone that signed in must not open the budget to them.
+TEST_F(PinGuessing, SigningInExemptsNeitherTheAddressNorItsSlash64) {
+  const std::string phoneV6 = "[2001:db8:1:2::10]:5000";
+  std::string token = signIn(phoneV6);
   guessFromFreshAddresses(0, PinGuard::guessBudget);
-  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2:aaaa::99]:5000").ok) << "a new address in the phone's /64";
-  EXPECT_TRUE(attempt("012345", "[2001:db8:1:3::10]:5000").locked) << "another /64 is a stranger";
+  const auto compared = guard.comparedCount();
+  for (int i = 0; i < 40; ++i) {
+    for (int n = 0; n < 5; ++n) {
+      EXPECT_TRUE(attempt("999999", "[2001:db8:1:2:aaaa::" + std::to_string(i + 1) + "]:5000").locked);
+    }
+  }
+  EXPECT_TRUE(attempt("012345", phoneV6).locked) << "the address itself, without its token";
+  EXPECT_EQ(guard.comparedCount(), compared) << "no guess from the /64 was compared";
+  EXPECT_TRUE(withToken("012345", token, "[2001:db8:1:2:bbbb::99]:5000").ok) << "the token, from a new address";
 
-  for (int i = 0; i < 5; ++i) attempt("000000", "[2001:db8:1:2::10]:5000");
-  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2::10]:5000").locked);
-  EXPECT_TRUE(attempt("012345", "[2001:db8:1:2:aaaa::99]:5000").ok) << "the lock-out stays per address";
+  for (int i = 0; i < 5; ++i) withToken("000000", token, phoneV6);
+  EXPECT_TRUE(withToken("012345", token, phoneV6).locked);
+  EXPECT_TRUE(withToken("012345", token, "[2001:db8:1:2:bbbb::99]:5000").ok) << "the lock-out stays per address";
 }
 
 TEST_F(PinGuessing, ThePlayerIsWarnedOnceEachTimeTheBudgetRunsOut) {
@@ -235,18 +308,47 @@ TEST_F(DeviceTokenFile, TokensAreVoidOnceThePinChanges) {
   EXPECT_TRUE(signIn(*newPin, "192.168.1.99:1", "777777", token).locked);
 }
 
-TEST_F(DeviceTokenFile, TheNewestSixteenAreKept) {
+// Scripts that sign in again and again must not push out the phone, which
+// uses its token with every poll.
+TEST_F(DeviceTokenFile, TheSixteenLastUsedAreKept) {
   std::vector<std::string> tokens;
   {
     auto guard = start("012345");
-    for (int i = 0; i < 17; ++i) tokens.push_back(signIn(*guard, "192.168.1.30:1", "012345", "").newDeviceToken);
+    for (int i = 0; i < 16; ++i) tokens.push_back(signIn(*guard, "192.168.1.30:1", "012345", "").newDeviceToken);
+    EXPECT_TRUE(guard->checkPin("192.168.1.30:1", PinAttempt{"012345", tokens[0], false}).ok);  // the phone polls
+    tokens.push_back(signIn(*guard, "192.168.1.30:1", "012345", "").newDeviceToken);
   }
   auto restarted = start("012345");
   spendBudget(*restarted);
-  // Each from an address of its own: one that signed in is known by itself.
   auto from = [](int i) { return "192.168.2." + std::to_string(i) + ":1"; };
-  EXPECT_TRUE(signIn(*restarted, from(0), "012345", tokens[0]).locked) << "the oldest was dropped";
-  for (int i = 1; i < 17; ++i) EXPECT_TRUE(signIn(*restarted, from(i), "012345", tokens[i]).ok) << i;
+  EXPECT_TRUE(signIn(*restarted, from(1), "012345", tokens[1]).locked) << "the least recently used was dropped";
+  for (int i : {0, 2, 15, 16}) EXPECT_TRUE(signIn(*restarted, from(i), "012345", tokens[i]).ok) << i;
+}
+
+// Writing the file (a flush to disk) takes its time; it must not hold up
+// the PIN checks of every other request meanwhile.
+TEST(DeviceTokenWrite, HoldsUpNoOtherPinCheck) {
+  std::promise<void> writing, release;
+  auto releaseFuture = release.get_future().share();
+  int writes = 0;
+  DeviceTokens tokens("devices.txt", [&](const std::string&, const std::string&) {
+    if (writes++ == 0) {
+      writing.set_value();
+      releaseFuture.wait();
+    }
+    return true;
+  });
+  PinGuard guard("012345", [] { return std::chrono::steady_clock::now(); }, std::move(tokens));
+  auto signingIn = std::async(std::launch::async, [&] {
+    return guard.checkPin("192.168.1.30:1", PinAttempt{"012345", "", true}).newDeviceToken;
+  });
+  writing.get_future().wait();
+  auto other = std::async(std::launch::async, [&] { return guard.checkPin("192.168.1.31:1", "012345").ok; });
+  const bool otherDone = other.wait_for(10s) == std::future_status::ready;
+  release.set_value();
+  EXPECT_TRUE(otherDone) << "a PIN check waited for the token file";
+  EXPECT_TRUE(other.get());
+  EXPECT_EQ(signingIn.get().size(), 32u);
 }
 
 struct BudgetCase {

@@ -27,7 +27,7 @@ class RouterDispatch : public testing::Test {
                 Pages{[] { return std::string("<app>"); }, [] { return std::string("PNG"); },
                       [] { return std::string("<connect>"); }, {"https://cdn.example/base", "http://127.0.0.1:9000"},
                       [] { return std::string("{manifest}"); }, [](int size) { return "PNG" + std::to_string(size); }},
-                pins, HostRule{"gaming-pc"}};
+                pins, HostRule{"gaming-pc", "gaming-pc.home.arpa"}};
 
   Routes makeRoutes() {
     Routes routes;
@@ -127,8 +127,13 @@ TEST_F(RouterDispatch, ConnectFromThisPcIsThePage) {
 TEST_F(RouterDispatch, RequestsByAnotherNameAreRefusedBeforeThePinCheck) {
   const std::string refusal = "Open Pickwire at the address the PC shows.";
   for (const char* from : {"127.0.0.1:4000", "192.168.1.30:50000", "[fe80::2]:50000"}) {
+    // The PC's name with labels it does not hold itself resolves wherever
+    // that domain's owner says.
     for (const char* host : {"attacker.example:8765", "attacker.example", "127.0.0.1.nip.io",
-                             "localhost.attacker.example", "gaming-pc2.local", "my-gaming-pc", ""}) {
+                             "localhost.attacker.example", "gaming-pc2.local", "my-gaming-pc", "",
+                             "gaming-pc.attacker.example", "gaming-pc.fritz.box", "gaming-pc.local.attacker.example",
+                             "gaming-pc.home.arpa.attacker.example", "gaming-pc.local.", "gaming-pc:evil",
+                             "gaming-pc.home", "xgaming-pc.home.arpa"}) {
       Response connect = send("GET", "/connect", "", "", from, host);
       EXPECT_EQ(connect.status, 403) << from << " " << host;
       EXPECT_EQ(connect.body, refusal);
@@ -150,7 +155,7 @@ TEST_F(RouterDispatch, RequestsByAnotherNameAreRefusedBeforeThePinCheck) {
 
 TEST_F(RouterDispatch, PhonesMayUseTheAddressOrThePcsName) {
   for (const char* host : {"192.168.1.20:8765", "[fe80::1]:8765", "gaming-pc", "gaming-pc:8765", "GAMING-PC.local:8765",
-                           "gaming-pc.fritz.box"}) {
+                           "gaming-pc.home.arpa", "Gaming-PC.Home.Arpa:8765"}) {
     Response state = send("GET", "/api/state", "", "123456", "192.168.1.30:50000", host);
     EXPECT_EQ(state.status, 200) << host;
     EXPECT_EQ(state.body, R"({"phase":"None"})");
@@ -168,6 +173,15 @@ TEST(HostRuleWithoutAName, AllowsAddressesAndLocalhostOnly) {
   EXPECT_TRUE(rule.allows("localhost"));
   EXPECT_FALSE(rule.allows("pc.local"));
   EXPECT_FALSE(rule.allows(".local"));
+  EXPECT_FALSE(rule.allows(":8765"));
+}
+
+TEST(HostRuleWithoutAFullName, AllowsTheShortNameAndItsLocalFormOnly) {
+  HostRule rule{"pc"};
+  for (const char* host : {"pc", "pc:8765", "pc.local", "PC.LOCAL:80"}) EXPECT_TRUE(rule.allows(host)) << host;
+  for (const char* host : {"pc.lan", "pc.local.lan", "pc.fritz.box", ":80", "pc.", "p.local"}) {
+    EXPECT_FALSE(rule.allows(host)) << host;
+  }
 }
 
 TEST(AddressHost, LiteralsAndLocalhostWithOrWithoutAPort) {
@@ -325,19 +339,25 @@ TEST_F(RouterDispatch, EveryAnswerCarriesTheSecurityHeaders) {
   }
 }
 
-TEST_F(RouterDispatch, TheStatePollGivesASignedInPhoneOneDeviceToken) {
+TEST_F(RouterDispatch, TheStatePollGivesAPhoneThatAsksOneDeviceToken) {
   const std::string phone = "192.168.1.30:50000", host = "127.0.0.1:8765";
-  Response first = send("GET", "/api/state", "", "123456", phone);
+  const std::map<std::string, std::string> asks{{"X-Device-Wanted", "1"}};
+  // A script polling with the PIN (curl, the README's examples) asks for none.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone), "X-Device-Token"), "(none)");
+  }
+  Response first = send("GET", "/api/state", "", "123456", phone, host, asks);
   std::string token = headerOf(first, "X-Device-Token");
   ASSERT_EQ(token.size(), 32u) << token;
   EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone, host, {{"X-Device", token}}), "X-Device-Token"),
+  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "123456", phone, host, {{"X-Device", token}, {"X-Device-Wanted", "1"}}),
+                     "X-Device-Token"),
             "(none)")
       << "a known device keeps its token";
-  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "999999", phone), "X-Device-Token"), "(none)");
-  EXPECT_EQ(headerOf(send("POST", "/api/accept", "{}", "123456", phone), "X-Device-Token"), "(none)");
-  EXPECT_EQ(headerOf(send("GET", "/api/nope", "", "123456", phone), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("GET", "/api/state", "", "999999", phone, host, asks), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("POST", "/api/accept", "{}", "123456", phone, host, asks), "X-Device-Token"), "(none)");
+  EXPECT_EQ(headerOf(send("GET", "/api/nope", "", "123456", phone, host, asks), "X-Device-Token"), "(none)");
 
   // Strangers spend the budget; the phone then comes back from a new address.
   for (int i = 0; i < PinGuard::guessBudget; ++i) send("GET", "/api/state", "", "999999", "10.9.0." + std::to_string(i) + ":1");
@@ -347,6 +367,30 @@ TEST_F(RouterDispatch, TheStatePollGivesASignedInPhoneOneDeviceToken) {
             429);
   EXPECT_EQ(send("GET", "/api/state", "", "999999", "192.168.1.79:1", host, {{"X-Device", token}}).status, 401)
       << "a token never replaces the PIN";
+}
+
+// A stream is keyed by the device only when the PIN check kept its token:
+// any other X-Device, however long, is the sender's word and no key.
+TEST(RouterStreams, GetTheDeviceTokenOnlyWhenItIsKept) {
+  PinGuard pins{"123456"};
+  std::vector<std::string> devices;
+  Routes routes;
+  routes.streams["/api/stream"] = [&](const Request&, const std::string& device) {
+    devices.push_back(device);
+    return writeJSON(200, Answer::object());
+  };
+  Router router{std::move(routes), Pages{}, pins};
+  const std::string token = pins.checkPin("192.168.1.30:1", PinAttempt{"123456", "", true}).newDeviceToken;
+  auto stream = [&](const std::string& device) {
+    Request request{"GET", "/api/stream", "", {{"Host", "127.0.0.1"}, {"X-Pin", "123456"}}, "192.168.1.30:2", {}};
+    if (!device.empty()) request.headers["X-Device"] = device;
+    return router.fromHead(request)->status;
+  };
+  EXPECT_EQ(stream(token), 200);
+  EXPECT_EQ(stream(std::string(60 * 1024, 'a')), 200);
+  EXPECT_EQ(stream("0123456789abcdef0123456789abcdef"), 200);
+  EXPECT_EQ(stream(""), 200);
+  EXPECT_EQ(devices, (std::vector<std::string>{token, "", "", ""}));
 }
 
 TEST(RouterWithoutPages, UnbuiltPagesAnswerLikeUnknownPaths) {

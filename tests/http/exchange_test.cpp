@@ -98,6 +98,42 @@ TEST(Exchange, ExtraHeadersFollowTheServersOwnInOrder) {
   EXPECT_LT(first, second);
 }
 
+std::size_t countOf(const std::string& wire, const std::string& line) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = wire.find(line, at)) != std::string::npos; at += line.size()) ++count;
+  return count;
+}
+
+// A header sent twice is read by some clients as a list, by others as an error.
+TEST(Exchange, AHandlersCacheControlReplacesTheServersOwn) {
+  for (bool streamed : {false, true}) {
+    RequestHandler handler{[&](const Request&) -> std::optional<Response> {
+                             Response response = text("ok");
+                             response.headers = {{"Cache-Control", "no-cache"}, {"X-Second", "2"}};
+                             if (streamed) response.stream = [](const ChunkWriter& write) { write("data: 1\n\n"); };
+                             return response;
+                           },
+                           {}};
+    auto wire = exchangeOnce("GET / HTTP/1.1\r\nHost: a\r\n\r\n", handler).wire;
+    EXPECT_EQ(countOf(wire, "Cache-Control:"), 1u) << wire;
+    EXPECT_EQ(countOf(wire, "Cache-Control: no-cache\r\n"), 1u) << wire;
+    EXPECT_EQ(countOf(wire, "X-Second: 2\r\n"), 1u) << wire;
+  }
+}
+
+// The answer to a request that cannot be read is the server's own, but a
+// browser shows it like any other: it gets what the handler gives every answer.
+TEST(Exchange, TheBadRequestAnswerIsFinishedByTheHandler) {
+  RequestHandler handler{[](const Request&) -> std::optional<Response> { return text("handled"); }, {},
+                         [](Response& answer) { answer.headers.emplace_back("X-Frame-Options", "DENY"); }};
+  auto result = exchangeOnce("THIS IS NOT HTTP\r\n\r\n", handler);
+  EXPECT_EQ(result.wire.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << result.wire;
+  EXPECT_EQ(countOf(result.wire, "X-Frame-Options: DENY\r\n"), 1u) << result.wire;
+  EXPECT_EQ(countOf(result.wire, "Cache-Control: no-store\r\n"), 1u) << result.wire;
+  EXPECT_NE(result.wire.find("Connection: close\r\n"), std::string::npos) << result.wire;
+  EXPECT_TRUE(result.wire.ends_with("\r\n\r\n400 Bad Request")) << result.wire;
+}
+
 // A body framed by anything but "chunked" alone would be read as no body, and
 // the body as the next request: it is refused and the connection closed.
 TEST(Exchange, ATransferCodingOtherThanChunkedIsRefused) {

@@ -219,11 +219,15 @@ test('a PIN a phone cannot send is caught on the phone', async ({ phone, page })
   expect(phone.apiRequests).toEqual([]);
 });
 
-test('the phone keeps the device token the PC gives it and sends it beside the PIN', async ({ phone, page }) => {
+test('the phone asks for a device token, keeps the one the PC gives it and sends it beside the PIN', async ({ phone, page }) => {
   /** @type {Array<string | undefined>} */
   const sent = [];
+  /** @type {Array<string | undefined>} */
+  const asked = [];
   page.on('request', (request) => {
-    if (new URL(request.url()).pathname === '/api/state') sent.push(request.headers()['x-device']);
+    if (new URL(request.url()).pathname !== '/api/state') return;
+    sent.push(request.headers()['x-device']);
+    asked.push(request.headers()['x-device-wanted']);
   });
   await phone.signIn();
   await phone.expectPhase('Idle');
@@ -232,7 +236,14 @@ test('the phone keeps the device token the PC gives it and sends it beside the P
   await page.reload();
   await phone.expectPhase('Idle');
   expect(sent[0]).toBeUndefined();
+  expect(asked[0]).toBe('1');
   expect(sent.at(-1)).toBe(token);
+  // A request that does not ask (a script with the PIN) gets none.
+  const plain = await page.evaluate(async (pin) => {
+    const response = await fetch('/api/state', { headers: { 'X-Pin': pin } });
+    return response.headers.get('X-Device-Token');
+  }, phone.pickwire.pin);
+  expect(plain).toBeNull();
 });
 
 // Another site open on the phone can make its browser request the API, but

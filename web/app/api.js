@@ -51,6 +51,9 @@ const Api = (() => {
    * The token the PC gave this phone after its first right PIN, sent beside
    * the PIN: it keeps the phone known to the PC while strangers guess at the
    * PIN, across restarts of the PC program and new addresses of the phone.
+   * The phone asks for one with each state request; the PC answers with a
+   * token only when the phone holds none it still knows (it keeps the 16
+   * last used, and none once the PIN changes).
    */
   let device = PhoneStorage.get('device') ?? '';
   /** @type {(pin: string, status: number, error: string) => void} */
@@ -66,6 +69,7 @@ const Api = (() => {
     /** @type {Record<string, string>} */
     const headers = { 'X-Pin': sentPin, 'Content-Type': 'application/json' };
     if (device !== '') headers['X-Device'] = device;
+    if (path === '/api/state' && body === undefined) headers['X-Device-Wanted'] = '1';
     /** @type {RequestInit} */
     const init = { method: body === undefined ? 'GET' : 'POST', headers, signal };
     if (body !== undefined) {

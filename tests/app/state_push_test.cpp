@@ -1,0 +1,121 @@
+// The push stream's bookkeeping of phones: how many streams each may hold,
+// how many go to requests without a device token, and that a phone's entry
+// goes with its last stream. Streams run on threads of the test against an
+// App with no League client; a stream ends when its writer says the peer is
+// gone or a newer stream supersedes it.
+#include "app/state_push.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "test_app.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One opened stream, its body run on a thread of its own.
+class RunningStream {
+ public:
+  explicit RunningStream(Response response) : status(response.status) {
+    if (!response.stream) return;
+    auto body = std::move(response.stream);
+    done_ = std::async(std::launch::async, [this, body = std::move(body)]() mutable {
+      body([this](std::string_view) { return !peerGone_.load(); });
+      body = nullptr;  // gives the stream's place back, as the server does with the answer
+    });
+  }
+  ~RunningStream() { hangUp(); }
+
+  // True once the body returned by itself within `limit`.
+  bool ends(std::chrono::milliseconds limit) {
+    return done_.valid() && done_.wait_for(limit) == std::future_status::ready;
+  }
+  bool running() { return done_.valid() && done_.wait_for(0s) != std::future_status::ready; }
+  void hangUp() {
+    peerGone_ = true;
+    if (done_.valid()) done_.wait();
+  }
+
+  const int status;
+
+ private:
+  std::atomic<bool> peerGone_{false};
+  std::future<void> done_;
+};
+
+class StreamsPerPhone : public testing::Test {
+ protected:
+  TestApp testApp{"123456", [](Config&) {}};
+  // Quick passes, so a superseded stream notices within milliseconds.
+  StatePush push{*testApp.app, PushTimes{10ms, 10ms, 10ms}};
+
+  std::unique_ptr<RunningStream> open(const std::string& key, bool knownDevice) {
+    return std::make_unique<RunningStream>(push.open(key, knownDevice));
+  }
+};
+
+TEST_F(StreamsPerPhone, ANewStreamOfADeviceEndsItsOldestBeyondAFew) {
+  std::vector<std::unique_ptr<RunningStream>> streams;
+  for (std::size_t i = 0; i < StatePush::perDevice; ++i) streams.push_back(open("device a", true));
+  for (auto& stream : streams) EXPECT_EQ(stream->status, 200);
+  streams.push_back(open("device a", true));
+  EXPECT_TRUE(streams[0]->ends(10s)) << "the oldest made way";
+  for (std::size_t i = 1; i < streams.size(); ++i) EXPECT_TRUE(streams[i]->running()) << i;
+  auto other = open("device b", true);
+  EXPECT_TRUE(other->running()) << "another device keeps its own";
+  EXPECT_TRUE(streams[1]->running());
+}
+
+// Requests without a kept token share a few streams, so streams held by
+// others never take the connections a phone with its token needs.
+TEST_F(StreamsPerPhone, StreamsWithoutATokenAreFewAndKeepRoomForDevices) {
+  std::vector<std::unique_ptr<RunningStream>> byAddress;
+  for (std::size_t i = 0; i < StatePush::withoutDevice; ++i) {
+    byAddress.push_back(open("address 10.0.0." + std::to_string(i), false));
+    EXPECT_EQ(byAddress.back()->status, 200) << i;
+  }
+  auto refused = push.open("address 10.0.1.1", false);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, R"({"error":"Too many streams"})");
+  EXPECT_FALSE(refused.stream);
+
+  auto phone = open("device a", true);
+  EXPECT_EQ(phone->status, 200) << "a device with its token still gets one";
+
+  auto again = open("address 10.0.0.0", false);
+  EXPECT_EQ(again->status, 200) << "an address swaps its own stream for a new one";
+  EXPECT_TRUE(byAddress[0]->ends(10s));
+
+  byAddress[1]->hangUp();
+  EXPECT_EQ(open("address 10.0.1.1", false)->status, 200) << "a stream that ended gives its place back";
+}
+
+// Keys are only kept while their streams are open: a client opening stream
+// after stream under new keys leaves nothing behind.
+TEST_F(StreamsPerPhone, APhoneIsForgottenWithItsLastStream) {
+  for (int i = 0; i < 50; ++i) {
+    open("device " + std::to_string(i), true)->hangUp();
+    open("address 10.0.0." + std::to_string(i), false)->hangUp();
+  }
+  EXPECT_EQ(push.phones(), 0u);
+
+  // An answer dropped before its body ran (the peer left during the head) too.
+  for (std::size_t i = 0; i < 2 * StatePush::withoutDevice; ++i) {
+    EXPECT_EQ(push.open("address 10.0.2." + std::to_string(i), false).status, 200) << i;
+  }
+  EXPECT_EQ(push.phones(), 0u);
+
+  auto first = open("device x", true);
+  auto second = open("device x", true);
+  first->hangUp();
+  EXPECT_EQ(push.phones(), 1u) << "still one stream open";
+  second->hangUp();
+  EXPECT_EQ(push.phones(), 0u);
+}
+
+}  // namespace
