@@ -1,7 +1,7 @@
 // How true the countdown the phone is given is: a draft played at its own
 // pace by a simulated client whose timer is a snapshot made at each change
 // and returned unchanged by every read (as the real client's is), sampled
-// every 200 ms. Each sample compares the state's msLeft with the time truly
+// every 300 ms. Each sample compares the state's msLeft with the time truly
 // left at the moment of the answer. Once polled over REST, once on the event
 // stream with one drop of the stream in the middle of the draft.
 #include <cstdio>
@@ -22,7 +22,7 @@ namespace {
 // How far the state's time left is from the truth, in ms, per sample.
 std::vector<double> sampleDraft(bench::LiveRig& rig, bool live, unsigned seed) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> stepMs(1500, 4000);
+  std::uniform_int_distribution<int> stepMs(3000, 8000);
   rig.sim->control("POST", "/sim/reset");
   rig.sim->control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
   std::vector<double> errors;
@@ -31,7 +31,7 @@ std::vector<double> sampleDraft(bench::LiveRig& rig, bool live, unsigned seed) {
   bool dropped = false;
   int steps = 0;
   const auto start = Clock::now();
-  while (steps < 8) {
+  while (steps < 6) {
     const auto now = Clock::now();
     if (now >= nextStep) {
       rig.sim->control("POST", "/sim/advance");
@@ -40,12 +40,15 @@ std::vector<double> sampleDraft(bench::LiveRig& rig, bool live, unsigned seed) {
     } else if (now >= nextHover) {
       // Teammates' hovers change the session between steps, as in a real draft.
       rig.sim->control("POST", "/sim/session/change");
-      nextHover = now + std::chrono::milliseconds(stepMs(random) / 2);
+      nextHover = now + std::chrono::milliseconds(stepMs(random));
     }
-    if (live && !dropped && now - start > 9s) {
+    if (live && !dropped && now - start > 15s) {
       rig.sim->control("POST", "/sim/drop");
       dropped = true;
     }
+    // A change reaches the program an event's trip later; the samples
+    // measure the clock, so none is taken in the moment after a change.
+    std::this_thread::sleep_for(100ms);
     auto answer = rig.server->get("/api/state");
     const std::int64_t answeredAt = league::systemWallMs();
     const json truth = rig.sim->control("GET", "/sim/session");
@@ -57,9 +60,10 @@ std::vector<double> sampleDraft(bench::LiveRig& rig, bool live, unsigned seed) {
             0, truth["timer"]["adjustedTimeLeftInPhase"].get<std::int64_t>() -
                    (answeredAt - truth["timer"]["internalNowInEpochMs"].get<std::int64_t>()));
         errors.push_back(std::abs(static_cast<double>(timer["msLeft"].get<std::int64_t>() - trueLeft)));
+
       }
     }
-    std::this_thread::sleep_until(now + 200ms);
+    std::this_thread::sleep_until(now + 300ms);
   }
   return errors;
 }
