@@ -94,38 +94,59 @@ nlohmann::json withoutTime(const std::string& path, const nlohmann::json& value)
 }
 }  // namespace
 
-std::vector<std::string> LiveModel::check(Api& rest) {
-  std::vector<std::string> firstCorrections;
+std::vector<std::string> LiveModel::check(Api& rest, std::chrono::milliseconds grace) {
+  struct Difference {
+    std::string path;
+    std::uint64_t generation;
+    Reply reply;
+    std::chrono::steady_clock::time_point readAt;
+  };
+  std::vector<Difference> differences;
+  std::uint64_t epoch;
+  {
+    std::lock_guard lock(mu_);
+    if (!live_) return {};
+    epoch = epoch_;
+  }
   for (const auto& path : keptPaths()) {
-    std::uint64_t generation, epoch;
+    std::uint64_t generation;
     {
       std::lock_guard lock(mu_);
-      if (!live_) return firstCorrections;
-      epoch = epoch_;
+      if (epoch != epoch_ || !live_) return {};
       generation = resources_[path].generation;
     }
     Reply reply = rest.lcu("GET", path);
-    bool corrected = false;
+    const auto readAt = clock_();
+    std::lock_guard lock(mu_);
+    if (epoch != epoch_ || !live_) return {};
+    const Resource& resource = resources_[path];
+    // An event during the read is as new as the read, or newer.
+    if (resource.generation != generation) continue;
+    // Only a success has a body to compare: a 404 reads as an error body
+    // over REST and as null from a Delete event.
+    const bool same = resource.known && resource.status == reply.status &&
+                      (reply.status != 200 || withoutTime(path, *resource.value) == withoutTime(path, reply.value));
+    if (!same) differences.push_back({path, generation, std::move(reply), readAt});
+  }
+  if (differences.empty()) return {};
+  // A change the read caught may have its event still on the way: give it
+  // the moment it takes to arrive before calling the resource quiet.
+  std::this_thread::sleep_for(grace);
+  std::vector<std::string> firstCorrections;
+  for (auto& difference : differences) {
     {
       std::lock_guard lock(mu_);
       if (epoch != epoch_ || !live_) return firstCorrections;
-      Resource& resource = resources_[path];
-      // An event during the read is as new as the read, or newer.
-      if (resource.generation != generation) continue;
-      // Only a success has a body to compare: a 404 reads as an error body
-      // over REST and as null from a Delete event.
-      const bool same = resource.known && resource.status == reply.status &&
-                        (reply.status != 200 || withoutTime(path, *resource.value) == withoutTime(path, reply.value));
-      if (same) continue;
-      if (!resource.corrected) firstCorrections.push_back(path);
+      Resource& resource = resources_[difference.path];
+      if (resource.generation != difference.generation) continue;
+      if (!resource.corrected) firstCorrections.push_back(difference.path);
       resource.corrected = true;
       resource.known = true;
-      resource.status = reply.status;
-      resource.value = std::make_shared<const nlohmann::json>(std::move(reply.value));
-      resource.at = clock_();
-      corrected = true;
+      resource.status = difference.reply.status;
+      resource.value = std::make_shared<const nlohmann::json>(std::move(difference.reply.value));
+      resource.at = difference.readAt;
     }
-    if (corrected) changed(path);
+    changed(difference.path);
   }
   return firstCorrections;
 }

@@ -56,9 +56,11 @@ class LiveModel {
   // real client stopped sending one's events after an update). Reads every
   // kept resource from `rest` and takes any answer that differs from the
   // model beyond the time that passed, unless an event came during the read.
+  // A difference is taken only if no event came within `grace` after the
+  // read, since a change the read caught may have its event on the way.
   // Returns the paths it corrected for the first time since the stream
   // opened, for the log. Nothing while not live.
-  std::vector<std::string> check(Api& rest);
+  std::vector<std::string> check(Api& rest, std::chrono::milliseconds grace = std::chrono::milliseconds(250));
 
   // ---- What readers ask ----
   bool live() const;

@@ -169,10 +169,24 @@ AbuseReport runAbuse(const AbuseOptions& options) {
   stop = true;
   phone.join();
 
-  // The program lets go of the closed connections.
-  for (auto until = Clock::now() + 10s; Clock::now() < until;) {
+  // The program lets go of the closed connections. Hundreds of threads end
+  // one by one (and connections still queued to be accepted are taken and
+  // ended first), which under a sanitizer on a busy machine takes longer
+  // than any fixed wait one would pick: so the wait lasts while the count
+  // still falls, and ends once it is back or has stood still for 3 s.
+  long lowest = threadCount(options.program);
+  auto lastFall = Clock::now();
+  for (auto until = Clock::now() + 60s; Clock::now() < until;) {
     std::this_thread::sleep_for(250ms);
-    if (threadCount(options.program) <= report.threadsBefore) break;
+    const long threads = threadCount(options.program);
+    report.threadsLettingGo.push_back(threads);
+    if (threads <= report.threadsBefore) break;
+    if (threads < lowest) {
+      lowest = threads;
+      lastFall = Clock::now();
+    } else if (Clock::now() - lastFall > 3s) {
+      break;
+    }
   }
   watcher.stopNow();
   report.memoryPeakKiB = watcher.memoryPeak();

@@ -34,6 +34,8 @@ struct AbuseReport {
   double longestTrickler = 0;
   long memoryBeforeKiB = -1, memoryPeakKiB = -1, memoryAfterKiB = -1;
   long threadsBefore = -1, threadsPeak = -1, threadsAfter = -1;
+  // The program's threads every 250 ms after the abuse ended, until they were back or stopped falling.
+  std::vector<long> threadsLettingGo;
 };
 
 // Runs the abuse for `length`, then closes every abusing connection and

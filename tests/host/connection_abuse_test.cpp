@@ -77,7 +77,10 @@ class ConnectionAbuse : public testing::Test {
     // One thread and a few pages per connection, at most 512 of them: bounded
     // by the connection limit however many the abusers open.
     EXPECT_LE(report.memoryPeakKiB, report.memoryBeforeKiB + memoryAllowanceKiB);
-    EXPECT_LE(report.threadsAfter, report.threadsBefore + 2) << "connection threads are let go";
+    std::string lettingGo;
+    for (long threads : report.threadsLettingGo) lettingGo += " " + std::to_string(threads);
+    EXPECT_LE(report.threadsAfter, report.threadsBefore + 2)
+        << "connection threads are let go; every 250 ms after the abuse:" << lettingGo;
   }
 
   TempDir data;

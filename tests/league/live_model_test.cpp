@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "common/fake_league.h"
 #include "common/wait.h"
 #include "league/live_api.h"
@@ -269,11 +271,11 @@ TEST(LiveModelCheck, CorrectsAQuietResourceButNeverOverAnEventThatCameDuringTheR
   // The phase moved on without an event.
   client.rest.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "InProgress");
   auto before = model.version();
-  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{paths::gameflowPhase});
+  EXPECT_EQ(model.check(client.rest, 0ms), std::vector<std::string>{paths::gameflowPhase});
   EXPECT_EQ(model.answer(paths::gameflowPhase)->value, "InProgress");
   EXPECT_GT(model.version(), before) << "a correction is a change";
   client.rest.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "EndOfGame");
-  EXPECT_EQ(model.check(client.rest), std::vector<std::string>{}) << "reported once";
+  EXPECT_EQ(model.check(client.rest, 0ms), std::vector<std::string>{}) << "reported once";
   EXPECT_EQ(model.answer(paths::gameflowPhase)->value, "EndOfGame");
 
   // Only the clocks differ: the session's snapshot, the ready check's seconds.
@@ -292,9 +294,20 @@ TEST(LiveModelCheck, CorrectsAQuietResourceButNeverOverAnEventThatCameDuringTheR
   client.rest.onCall = [&](const FakeCall& call) {
     if (call.path == paths::session) model.apply(event(paths::session, {{"gameId", 1}, {"fresh", true}}));
   };
-  model.check(client.rest);
+  model.check(client.rest, 0ms);
   client.rest.onCall = nullptr;
   EXPECT_EQ(model.answer(paths::session)->value, (json{{"gameId", 1}, {"fresh", true}}));
+
+  // The read caught a change whose event comes a moment later: the event is taken, not the read.
+  client.rest.reply("GET /lol-champ-select/v1/session", 200, {{"gameId", 1}, {"fresh", true}});
+  client.rest.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "Lobby");
+  std::thread late([&] {
+    std::this_thread::sleep_for(50ms);
+    model.apply(event(paths::gameflowPhase, "Lobby"));
+  });
+  EXPECT_EQ(model.check(client.rest, 1s), std::vector<std::string>{});
+  late.join();
+  EXPECT_EQ(model.answer(paths::gameflowPhase)->value, "Lobby");
 
   // Not live: nothing is read.
   model.closed();

@@ -135,7 +135,10 @@ test('the countdown shows minutes, turns red at 10 s and stops at 0s', async ({ 
   await page.clock.pauseAt(Date.now() + 60000);
   await phone.sim.phase('ChampSelect');
   const session = await phone.sim.control('GET', '/sim/session');
-  session.timer = { ...session.timer, phase: 'BAN_PICK', adjustedTimeLeftInPhase: 75000, totalTimeInPhase: 90000 };
+  // Without its stamp the snapshot reads as made at the moment Pickwire reads
+  // it, so the time left is exactly as set, whenever that read comes.
+  session.timer = { ...session.timer, phase: 'BAN_PICK', adjustedTimeLeftInPhase: 75000, totalTimeInPhase: 90000,
+    internalNowInEpochMs: undefined };
   await phone.sim.control('POST', '/sim/session', session);
   await phone.signIn();
   await phone.expectPhase('Champion select');
