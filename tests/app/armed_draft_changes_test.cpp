@@ -102,24 +102,38 @@ class ArmedDraftChanges : public MatchFlow {
   }
 };
 
-TEST_F(ArmedDraftChanges, TheChampionBannedBeforeTheTurnEndsTheArmingAndSaysWhy) {
-  // Bans are over in this draft; a ban list naming the champion is what the client shows of a late ban.
-  changeDraft([&](json& session) { session["bans"]["theirTeamBans"] = json::array({champion}); });
+// The champion gone before the turn: the arming ends with a note saying why,
+// and the turn locks nothing.
+struct LostChampion {
+  const char* name;
+  void (*change)(json& session, std::int64_t champion);
+  const char* note;
+};
+
+class ArmedChampionLost : public ArmedDraftChanges, public testing::WithParamInterface<LostChampion> {};
+
+TEST_P(ArmedChampionLost, EndsTheArmingAndSaysWhy) {
+  changeDraft([&](json& session) { GetParam().change(session, champion); });
   ASSERT_TRUE(waitFor([&] { return !app->armed.copy().active; }, 3s));
-  EXPECT_EQ(note(), champselect::armingDroppedBanned);
+  EXPECT_EQ(note(), GetParam().note);
   changeDraft([&](json& session) { startPick(session, 14); });
   ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
   EXPECT_FALSE(lockedAnything());
 }
 
-TEST_F(ArmedDraftChanges, TheChampionTakenByAnotherPlayerEndsTheArmingAndSaysWhy) {
-  changeDraft([&](json& session) { completePick(session, 11, champion); });  // an enemy's pick
-  ASSERT_TRUE(waitFor([&] { return !app->armed.copy().active; }, 3s));
-  EXPECT_EQ(note(), champselect::armingDroppedTaken);
-  changeDraft([&](json& session) { startPick(session, 14); });
-  ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
-  EXPECT_FALSE(lockedAnything());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drafts, ArmedChampionLost,
+    testing::Values(
+        // Bans are over in this draft; a ban list naming the champion is what the client shows of a late ban.
+        LostChampion{"Banned",
+                     [](json& session, std::int64_t champion) {
+                       session["bans"]["theirTeamBans"] = json::array({champion});
+                     },
+                     champselect::armingDroppedBanned},
+        LostChampion{"TakenByAnEnemy",
+                     [](json& session, std::int64_t champion) { completePick(session, 11, champion); },
+                     champselect::armingDroppedTaken}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArmedDraftChanges, ATeammateHoveringTheChampionKeepsTheArming) {
   changeDraft([&](json& session) {
