@@ -179,6 +179,8 @@ const ChampSelect = (() => {
     if (!candidate) return ban ? 'Choose a champion to ban' : 'Choose a champion to pick';
     if (action.isInProgress === true) return ban ? 'Ban ' + championName(candidate) : 'Lock in pick: ' + championName(candidate);
     if (armed) {
+      // The arming lives on the PC: while it cannot be reached, only its last word is known.
+      if (!Feed.reachable()) return 'Armed on your PC when last seen. Can\'t confirm while your PC is unreachable.';
       return (ban ? 'Banning ' : 'Locking ') + championName(armed) + ' when your turn starts. Tap to cancel';
     }
     return (ban ? 'Ban ' : 'Lock in ') + championName(candidate) + ' when my turn starts';
@@ -474,6 +476,8 @@ const ChampSelect = (() => {
     });
     byId('championSearch').addEventListener('input', filterGrid);
     byId('lockButton').addEventListener('click', tapLockButton);
+    Feed.onUnreachable(paintLockButton);
+    Feed.onReconnect(paintLockButton);
     Tabs.add('champs', 'Champs', byId('champsPanel'));
     Catalogue.onChampions(buildGrid);
     Feed.onState(receiveState);

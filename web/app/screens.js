@@ -44,9 +44,11 @@ const Screens = (() => {
     show(byId('readySection'), sections.readySection);
     show(byId('champSection'), sections.champSection);
     show(byId('waitingCard'), !sections.closedCard && !sections.readySection && !sections.champSection);
-    setText(byId('waitingTitle'), phaseLabel(screen));
+    // The header already says "In queue": the card says what is going on.
+    setText(byId('waitingTitle'), screen === 'Matchmaking' ? 'Looking for a match' : phaseLabel(screen));
     setText(byId('waitingText'), waitingText(screen));
 
+    followMissedCheck(screen, object(state.readyCheck));
     if (screen === 'ReadyCheck') paintReadyCheck(object(state.readyCheck));
     else readySince = null;
     paintQueue(screen === 'Matchmaking' ? object(state.queue) : null);
@@ -55,8 +57,48 @@ const Screens = (() => {
   /** @param {string} screen */
   function waitingText(screen) {
     if (screen === 'InProgress') return 'You are in a game. Controls come back at the next champion select.';
-    if (screen === 'Matchmaking') return 'Looking for a match. When one is found, the Accept button appears here.';
+    if (screen === 'Matchmaking') return 'When one is found, the Accept button appears here.';
     return 'Queue up on your PC. When a match is found, the Accept button appears here.';
+  }
+
+  // ---- A missed match ----
+
+  /** Whether the player answered the ready check on screen; null while none is. @type {boolean | null} */
+  let checkAnswered = null;
+  /** The screen of the previous state. */
+  let screenBefore = '';
+
+  /** The phone's own time of day, as "21:31". */
+  function timeOfDay() {
+    const now = new Date();
+    return String(now.getHours()).padStart(2, '0') + ':' + String(now.getMinutes()).padStart(2, '0');
+  }
+
+  /**
+   * A ready check that ended with no answer from the player and no match
+   * leaves a line, shown in the lobby and the queue, until the next check
+   * or the next queue the player starts.
+   * @param {string} screen @param {Json | null} readyCheck
+   */
+  function followMissedCheck(screen, readyCheck) {
+    const line = byId('missedLine');
+    let missed = !line.hidden;
+    if (screen === 'ReadyCheck') {
+      const response = text(readyCheck?.response);
+      checkAnswered = response === 'Accepted' || response === 'Declined';
+      missed = false;
+    } else {
+      const wentBack = screen === 'Lobby' || screen === 'Matchmaking' || screen === 'None';
+      if (checkAnswered === false && wentBack) {
+        missed = true;
+        setText(line, 'You missed a match at ' + timeOfDay());
+      } else if (screen === 'ChampSelect' || (screen === 'Matchmaking' && screenBefore !== 'Matchmaking' && screenBefore !== 'ReadyCheck')) {
+        missed = false;
+      }
+      checkAnswered = null;
+    }
+    show(line, missed);
+    screenBefore = screen;
   }
 
   // ---- Time in queue ----
@@ -84,7 +126,7 @@ const Screens = (() => {
     }
     const seconds = Math.floor(queueSince.seconds + (performance.now() - queueSince.at) / 1000);
     const estimate = queueSince.estimate === null ? '' : ' · estimated ' + Countdown.clock(queueSince.estimate);
-    setText(line, 'In queue ' + Countdown.clock(seconds) + estimate);
+    setText(line, 'Searching for ' + Countdown.clock(seconds) + estimate);
   }
 
   function paintUnreachable() {
