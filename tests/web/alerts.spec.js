@@ -131,7 +131,10 @@ test('the ntfy link: a notice 1.5 s later when no app took over, none when one d
   await page.clock.runFor(200);
   await expect(phone.toast).toHaveText('Nothing opened? Install ntfy first, or use Copy topic.');
   await expect(phone.toast).toHaveClass(/error/);
-  await page.clock.runFor(3000);
+  // An error waits for the player.
+  await page.clock.runFor(30000);
+  await expect(phone.toast).toHaveClass(/show/);
+  await phone.toast.getByRole('button', { name: 'Dismiss' }).tap();
   await expect(phone.toast).not.toHaveClass(/show/);
 
   // The ntfy app opened: the page went out of view.

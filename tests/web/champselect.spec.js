@@ -126,8 +126,12 @@ test('a lock-in that could not happen is shown once, as an error', async ({ phon
   await expect(phone.toast).toHaveText(note);
   await expect(phone.toast).toHaveClass(/show/);
   await expect(phone.toast).toHaveClass(/error/);
-  // The note stays in every summary for 12 s; the notice fades after 2.6 s and does not come back.
-  await expect(phone.toast).not.toHaveClass(/show/, { timeout: 6000 });
+  // An error stays until the player dismisses it; the note, in every summary
+  // for 12 s, does not bring it back.
+  await phone.nextState();
+  await expect(phone.toast).toHaveClass(/show/);
+  await phone.toast.getByRole('button', { name: 'Dismiss' }).tap();
+  await expect(phone.toast).not.toHaveClass(/show/);
   await phone.nextState();
   await phone.nextState();
   expect((await state(phone)).champSelect.armed.note.text).toBe(note);

@@ -37,9 +37,15 @@ const ChampSelect = (() => {
     /** Which timer the countdown shows: its stage, the player's action, the seats acting on it. */
     /** @type {{phase: string, actionId: number | null, acting: Set<number>} | null} */
     timer: null,
+    /** Whether a summary of this champion select has been painted. */
+    inDraft: false,
+    /** Whether the player's own turn was running at the last summary. */
+    turnRunning: false,
   };
   /** @type {Listeners<Json>} */
   const summaryPainted = Signal.create();
+  /** The layout of a phone on its side (app.css): the draft on the left, the tools on the right. */
+  const sideBySide = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
 
   /** @param {unknown} position */
   function positionLabel(position) {
@@ -75,6 +81,12 @@ const ChampSelect = (() => {
     }
     // Once the client shows the tapped champion, the client leads: a later
     // hover made on the PC replaces the tap here, so phone and PC agree.
+    // A new draft, and the start of the player's turn, call for a champion:
+    // whatever tool was open before, the champions show.
+    const turnRunning = action?.isInProgress === true;
+    if (!draft.inDraft || (turnRunning && !draft.turnRunning)) Tabs.open('champs');
+    draft.inDraft = true;
+    draft.turnRunning = turnRunning;
     const hovered = toInt(action?.championId);
     if (draft.selected !== 0 && hovered === draft.selected) draft.selectedReached = true;
     else if (draft.selected !== 0 && draft.selectedReached) draft.selected = 0;
@@ -113,6 +125,8 @@ const ChampSelect = (() => {
   }
 
   function leaveChampSelect() {
+    draft.inDraft = false;
+    draft.turnRunning = false;
     draft.timer = null;
     draft.selected = 0;
     Countdown.stop();
@@ -138,7 +152,8 @@ const ChampSelect = (() => {
     const parts = finalPhase() ? [[true, 'Final phase.'], [false, ' ']] : [];
     const locked = toInt(object(Feed.summary()?.me)?.championId);
     if (locked !== 0) {
-      return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes below.']];
+      const where = sideBySide.matches ? 'to the right' : 'below';
+      return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes ' + where + '.']];
     }
     if (finalPhase()) return [...parts, [false, 'The game starts when the timer ends.']];
     return [[false, 'Waiting for your turn.']];
@@ -477,6 +492,7 @@ const ChampSelect = (() => {
     byId('championSearch').addEventListener('input', filterGrid);
     byId('lockButton').addEventListener('click', tapLockButton);
     Feed.onUnreachable(paintLockButton);
+    sideBySide.addEventListener('change', paintActionBar);
     Feed.onReconnect(paintLockButton);
     Tabs.add('champs', 'Champs', byId('champsPanel'));
     Catalogue.onChampions(buildGrid);

@@ -172,7 +172,12 @@ const Runes = (() => {
   }
 
   /** A new champion or position while the preview shows: ask again. */
-  function followSummary() {
+  /** @param {Json} summary */
+  function followSummary(summary) {
+    // League suggests runes for the player's champion, which a ban is not.
+    const banning = object(summary.action)?.type === 'ban';
+    /** @type {HTMLButtonElement} */ (byId('applyRecommended')).disabled = banning;
+    show(byId('recommendedWhy'), banning);
     if (byId('recommendedRunes').hidden || byId('runesPanel').hidden) return;
     if (previewKeyOf() !== runeTab.previewKey) loadPreview();
   }
