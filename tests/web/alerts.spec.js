@@ -51,6 +51,9 @@ test('a new topic, asked first, changes the chip and the link at once, and the t
   const link = panel.getByRole('link', { name: 'Open in ntfy' });
   await expect(link).toHaveAttribute('href', before.link);
   await expect(page.locator('#alertServer')).toHaveText(before.server);
+  // Not ntfy's own server: the step says how to reach this one.
+  await expect(panel.locator('.steps')).toContainText(`Turn on "Use another server" and enter ${before.server}.`);
+  await expect(panel.locator('.steps')).not.toContainText('Leave the server as is');
 
   // A new topic cuts off the one ntfy follows: only after a yes.
   await panel.getByRole('button', { name: 'Make a new topic' }).tap();

@@ -4,7 +4,7 @@
 // other tabs repaint their parts of each summary through `onSummary`.
 'use strict';
 
-/** @typedef {{id: number, lowerName: string, button: HTMLButtonElement}} Tile */
+/** @typedef {{id: number, lowerName: string, button: HTMLButtonElement, spoken: HTMLElement}} Tile */
 /** @typedef {{row: HTMLElement, image: HTMLImageElement, empty: HTMLElement, name: HTMLElement, caption: HTMLElement}} Seat */
 /** @typedef {{image: string, name: string, soft: boolean, caption: string, acting: string}} SeatView */
 
@@ -407,9 +407,11 @@ const ChampSelect = (() => {
         image.src = url;
         face.append(image);
       }
-      button.append(face, make('span', 'tile-name', champion.name));
+      // Why a dimmed tile is dimmed, for screen readers: the dimming says it to the eye.
+      const spoken = make('span', 'visually-hidden');
+      button.append(face, make('span', 'tile-name', champion.name), spoken);
       button.addEventListener('click', () => tapTile(champion.id));
-      return { id: champion.id, lowerName: champion.name.toLowerCase(), button };
+      return { id: champion.id, lowerName: champion.name.toLowerCase(), button, spoken };
     });
     grid.append(...tiles.map((tile) => tile.button));
     draft.tiles = tiles;
@@ -433,7 +435,9 @@ const ChampSelect = (() => {
     const available = Array.isArray(summary?.available) ? new Set(summary.available.map(toInt)) : null;
     const banned = new Set(list(summary?.bans).map(toInt));
     for (const tile of draft.tiles) {
-      const dim = (available !== null && !available.has(tile.id)) || banned.has(tile.id);
+      const isBanned = banned.has(tile.id);
+      const dim = (available !== null && !available.has(tile.id)) || isBanned;
+      setText(tile.spoken, isBanned ? ', banned' : dim ? ', not available' : '');
       const selected = tile.id === chosen;
       setClass(tile.button, 'dim', dim);
       // Banned and unavailable champions can still be tapped; the client has the last word.
