@@ -411,3 +411,54 @@ test('for screen readers: tiles named by the champion alone, the tools a tab lis
     await advanceUntil(phone, myPickRunning);
     await expect(announcer).toHaveText('Your turn to pick');
   });
+
+test('a new draft and the start of the player\'s turn show the champions, whatever tool was left open',
+  async ({ phone, page }) => {
+    const champsTab = page.locator('#tabRow').getByRole('tab', { name: 'Champs', exact: true });
+    const runesTab = page.locator('#tabRow').getByRole('tab', { name: 'Runes', exact: true });
+    await phone.sim.phase('ChampSelect');
+    await phone.signIn();
+    await expect(page.locator('#actionBar')).toContainText('Coming up: your ban.');
+    await phone.openTab('Runes');
+    await phone.nextState();
+    await expect(runesTab).toHaveAttribute('aria-selected', 'true');
+
+    await test.step('the player\'s ban starts', async () => {
+      await phone.sim.control('POST', '/sim/advance');
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban.');
+      await expect(champsTab).toHaveAttribute('aria-selected', 'true');
+      await expect(page.locator('#championSearch')).toBeVisible();
+    });
+
+    await test.step('a tool opened during the turn stays open', async () => {
+      await phone.openTab('Runes');
+      await phone.nextState();
+      await phone.nextState();
+      await expect(runesTab).toHaveAttribute('aria-selected', 'true');
+    });
+
+    await test.step('the next draft', async () => {
+      await phone.sim.phase('Lobby');
+      await phone.expectPhase('In lobby');
+      await phone.sim.phase('ChampSelect');
+      await expect(page.locator('#actionBar')).toContainText('Coming up: your ban.');
+      await expect(champsTab).toHaveAttribute('aria-selected', 'true');
+      await expect(page.locator('#championGrid')).toBeVisible();
+    });
+  });
+
+test.describe('a phone on its side', () => {
+  test.use({ viewport: { width: 844, height: 390 } });
+
+  test('the tools are to the right of the draft, and the action bar says so', async ({ phone, page }) => {
+    await phone.sim.phase('ChampSelect', { queue: 'aram' });
+    await phone.signIn();
+    await expect(page.locator('#actionBar')).toHaveText(/^Final phase\. Locked in: .+\. Set spells and runes to the right\.$/);
+    const bar = await page.locator('#actionBar').boundingBox();
+    const tabs = await page.locator('#tabRow').boundingBox();
+    expect((tabs?.x ?? 0)).toBeGreaterThanOrEqual((bar?.x ?? 0) + (bar?.width ?? 0));
+    // Turned upright, the tools are below again.
+    await page.setViewportSize({ width: 390, height: 844 });
+    await expect(page.locator('#actionBar')).toHaveText(/Set spells and runes below\.$/);
+  });
+});
