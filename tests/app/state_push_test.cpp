@@ -157,16 +157,19 @@ TEST(PushToASlowClient, TheHeartbeatKeepsItsTimeWhileTheStateIsBuilt) {
 
   std::lock_guard lock(mu);
   ASSERT_FALSE(writes.empty());
+  std::size_t heartbeatsBeforeState = 0;
   bool stateSent = false;
   auto last = opened;
   for (const auto& [at, chunk] : writes) {
-    if (!stateSent) EXPECT_EQ(chunk, ":\n\n") << "heartbeats come before the slow first state";
-    stateSent = stateSent || chunk.rfind("data: ", 0) == 0;
+    if (chunk.rfind("data: ", 0) == 0) stateSent = true;
+    if (!stateSent && chunk == ":\n\n") ++heartbeatsBeforeState;
     // Generous against a busy machine, far below the client's 3 s.
     EXPECT_LT(at - last, 1500ms) << "a gap in the stream while the client was slow";
     last = at;
   }
   EXPECT_TRUE(stateSent) << "the state still comes once the client answers";
+  // Every 200 ms for the 3 s of the first state's build; a loaded machine may lose a few.
+  EXPECT_GE(heartbeatsBeforeState, 5u);
   EXPECT_LT(writes.front().first - opened, 1500ms);
 }
 

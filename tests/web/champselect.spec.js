@@ -157,9 +157,9 @@ test('banned and unavailable champions are dimmed and can still be tapped', asyn
   await expect(phone.tile(banned)).toHaveClass(/dim/);
   await expect(phone.tile(banned)).toHaveAttribute('aria-disabled', 'true');
   // A screen reader says why, not only that the tile is dimmed.
-  await expect(phone.tile(banned)).toHaveAccessibleName(`${banned}, banned`);
+  await expect(phone.tile(banned)).toHaveAccessibleName(`${banned} (banned)`);
   const picked = phone.servers.catalogue.champions.find((c) => !bans.has(c.id) && !available.has(c.id));
-  await expect(phone.tile(/** @type {{name: string}} */ (picked).name)).toHaveAccessibleName(`${picked?.name}, not available`);
+  await expect(phone.tile(/** @type {{name: string}} */ (picked).name)).toHaveAccessibleName(`${picked?.name} (not available)`);
   const free = phone.servers.catalogue.champions.find((c) => available.has(c.id));
   await expect(phone.tile(/** @type {{name: string}} */ (free).name)).toHaveAccessibleName(/** @type {{name: string}} */ (free).name);
 

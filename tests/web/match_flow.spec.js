@@ -83,7 +83,8 @@ const CHECK_ENDINGS = [
   // A client that keeps searching after a missed check: the line shows in the queue.
   { name: 'left unanswered, still in queue', answer: '', after: 'Matchmaking', missed: true },
   { name: 'accepted, then another player declined', answer: '/api/accept', after: 'Matchmaking', missed: false },
-  { name: 'declined by the player', answer: '/api/decline', after: 'Lobby', missed: false },
+  // A decline takes the client to the lobby at once, before a state shows the answer.
+  { name: 'declined on the phone', answer: 'decline', after: 'Lobby', missed: false },
 ];
 
 test.describe('a missed match', () => {
@@ -97,7 +98,11 @@ test.describe('a missed match', () => {
         await phone.sim.phase('ReadyCheck');
         await phone.signIn();
         await expect(page.locator('#acceptButton')).toBeVisible();
-        if (row.answer) {
+        if (row.answer === 'decline') {
+          await page.locator('#declineButton').tap();
+          await page.locator('#declineButton').tap();
+          await expect(phone.toast).toHaveText('Declined. You left the queue.');
+        } else if (row.answer) {
           await phone.pickwire.api(row.answer, {});
           await expect(page.locator('#acceptNote')).not.toHaveText('Tap to accept');
         }

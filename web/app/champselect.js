@@ -437,7 +437,7 @@ const ChampSelect = (() => {
     for (const tile of draft.tiles) {
       const isBanned = banned.has(tile.id);
       const dim = (available !== null && !available.has(tile.id)) || isBanned;
-      setText(tile.spoken, isBanned ? ', banned' : dim ? ', not available' : '');
+      setText(tile.spoken, isBanned ? '(banned)' : dim ? '(not available)' : '');
       const selected = tile.id === chosen;
       setClass(tile.button, 'dim', dim);
       // Banned and unavailable champions can still be tapped; the client has the last word.

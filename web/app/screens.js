@@ -65,6 +65,11 @@ const Screens = (() => {
 
   /** Whether the player answered the ready check on screen; null while none is. @type {boolean | null} */
   let checkAnswered = null;
+  /**
+   * Whether this phone answered the check on screen: a decline takes the
+   * client out of the check at once, before any state could show the answer.
+   */
+  let answeredHere = false;
   /** The screen of the previous state. */
   let screenBefore = '';
 
@@ -85,17 +90,20 @@ const Screens = (() => {
     let missed = !line.hidden;
     if (screen === 'ReadyCheck') {
       const response = text(readyCheck?.response);
-      checkAnswered = response === 'Accepted' || response === 'Declined';
+      // Another player's decline ends the check too: no one missed anything.
+      const fellThrough = text(readyCheck?.state) === 'PartyNotReady' || text(readyCheck?.state) === 'StrangerNotReady';
+      checkAnswered = response === 'Accepted' || response === 'Declined' || fellThrough;
       missed = false;
     } else {
       const wentBack = screen === 'Lobby' || screen === 'Matchmaking' || screen === 'None';
-      if (checkAnswered === false && wentBack) {
+      if (checkAnswered === false && !answeredHere && wentBack) {
         missed = true;
         setText(line, 'You missed a match at ' + timeOfDay());
       } else if (screen === 'ChampSelect' || (screen === 'Matchmaking' && screenBefore !== 'Matchmaking' && screenBefore !== 'ReadyCheck')) {
         missed = false;
       }
       checkAnswered = null;
+      answeredHere = false;
     }
     show(line, missed);
     screenBefore = screen;
@@ -200,6 +208,7 @@ const Screens = (() => {
     }
     declineAskedUntil = 0;
     setText(button, 'Decline');
+    answeredHere = true;
     try {
       await Api.request('/api/decline', {});
       Notice.show('Declined. You left the queue.');
