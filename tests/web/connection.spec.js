@@ -63,8 +63,11 @@ for (const push of [false, true]) {
         expect(postsSince(phone, sent)).toEqual([]);
         await expect(phone.lockButton).toHaveText(ARMED_UNCONFIRMED);
 
+        await expect(phone.toast).toHaveClass(/show/);
         await phone.pickwire.resume();
         await expect(band(phone)).toBeHidden({ timeout: 10000 });
+        // The refusal is no longer true once the PC is back.
+        await expect(phone.toast).not.toHaveClass(/show/);
         const offer = page.locator('#offerCard');
         await expect(offer).toContainText('Your lock-in of Ahri is no longer armed on your PC, and your pick is still to come.');
         await expect(phone.lockButton).toHaveText('Lock in Ahri when my turn starts');

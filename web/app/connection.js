@@ -49,6 +49,8 @@ const Connection = (() => {
     // What was tapped here before contact was lost may never have reached
     // the client: from now on the client's own hover is the choice.
     ChampSelect.followClient();
+    // A refusal stays until dismissed, but once the PC is back it is no longer true.
+    Notice.withdraw(REFUSED);
     Announce.say('Connected to your PC again');
   }
 

@@ -37,9 +37,14 @@ const Notice = (() => {
     if (!Api.isPinFailure(error)) show(Api.messageOf(error), true);
   }
 
+  /** Takes the notice away if it still says `message`: news that is no longer true. @param {string} message */
+  function withdraw(message) {
+    if (Dom.byId('toastText').textContent === message) hide();
+  }
+
   function wire() {
     Dom.byId('toastDismiss').addEventListener('click', hide);
   }
 
-  return { show, failure, wire };
+  return { show, failure, withdraw, wire };
 })();
