@@ -68,9 +68,10 @@ void demoTick(GameState& game, const DemoPace& pace, SteadyClock::time_point now
       auto since = game.readyCheck.acceptedAt().value_or(game.phaseSince);
       if (now - since >= ReadyCheck::othersAcceptAfter + pace.afterEveryoneReady) game.setPhase("ChampSelect", times);
     } else if (response == "Declined" || (response != "Accepted" && inPhase >= pace.readyCheckLimit)) {
-      // Not answered in time: the check counts as declined and the search goes on.
+      // Not answered in time: the check counts as declined and, as in the
+      // real client, the player is taken out of the queue into the lobby.
       game.readyCheck.answer("Declined", now);
-      game.setPhase("Matchmaking", times);
+      game.setPhase("Lobby", times);
     }
   } else if (phase == "ChampSelect") {
     draftTick(game, times, wallMs);

@@ -1,6 +1,7 @@
 #include "app/state_push.h"
 
 #include <algorithm>
+#include <future>
 
 #include "app/state.h"
 #include "host/envelope.h"
@@ -84,7 +85,15 @@ void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const Chu
   std::uint64_t seen = app_.stateChanged.version();
   while (!superseded(phoneKey, ticket)) {
     const bool live = app_.model.live();
-    Answer state = app_.state();
+    // A slow League client may take seconds to answer: the state is built
+    // beside the stream, which keeps its heartbeat meanwhile, so that a
+    // slow client never reads on the phone as a PC that is gone.
+    auto building = std::async(std::launch::async, [this] { return app_.state(); });
+    while (building.wait_until(lastWrite + times_.heartbeat) == std::future_status::timeout) {
+      if (!write(":\n\n")) return;  // the build's future waits for it to end
+      lastWrite = Clock::now();
+    }
+    Answer state = building.get();
     std::string key = comparable(state);
     const auto now = Clock::now();
     if (key != lastSent) {

@@ -10,8 +10,13 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "common/sim_process.h"
 #include "test_app.h"
 
 namespace {
@@ -116,6 +121,56 @@ TEST_F(StreamsPerPhone, APhoneIsForgottenWithItsLastStream) {
   EXPECT_EQ(push.phones(), 1u) << "still one stream open";
   second->hangUp();
   EXPECT_EQ(push.phones(), 0u);
+}
+
+// A League client that takes seconds to answer is slow, not gone: while
+// the state is being built from it, the stream's heartbeat keeps its time,
+// so the phone never takes a slow client for a PC that cannot be reached.
+TEST(PushToASlowClient, TheHeartbeatKeepsItsTimeWhileTheStateIsBuilt) {
+  SimProcess sim;
+  sim.requireReady();
+  sim.override({{"path", "/lol-gameflow/v1/gameflow-phase"}, {"delayMs", 3000}});
+  TestApp testApp{"123456", [&sim](Config& config) {
+    config.leagueFolder = [folder = sim.folder()] { return folder; };
+  }};
+  const auto heartbeat = 200ms;
+  StatePush push{*testApp.app, PushTimes{heartbeat, 50ms, 50ms}};
+
+  using Clock = std::chrono::steady_clock;
+  std::mutex mu;
+  std::vector<std::pair<Clock::time_point, std::string>> writes;
+  std::atomic<bool> gone{false};
+  Response response = push.open("device a", true);
+  ASSERT_EQ(response.status, 200);
+  const auto opened = Clock::now();
+  auto done = std::async(std::launch::async, [&] {
+    response.stream([&](std::string_view chunk) {
+      std::lock_guard lock(mu);
+      writes.emplace_back(Clock::now(), std::string(chunk));
+      return !gone.load();
+    });
+  });
+  // Long enough for the first state, built at the client's pace, and a second build.
+  std::this_thread::sleep_for(4500ms);
+  gone = true;
+  done.wait();
+
+  std::lock_guard lock(mu);
+  ASSERT_FALSE(writes.empty());
+  std::size_t heartbeatsBeforeState = 0;
+  bool stateSent = false;
+  auto last = opened;
+  for (const auto& [at, chunk] : writes) {
+    if (chunk.rfind("data: ", 0) == 0) stateSent = true;
+    if (!stateSent && chunk == ":\n\n") ++heartbeatsBeforeState;
+    // Generous against a busy machine, far below the client's 3 s.
+    EXPECT_LT(at - last, 1500ms) << "a gap in the stream while the client was slow";
+    last = at;
+  }
+  EXPECT_TRUE(stateSent) << "the state still comes once the client answers";
+  // Every 200 ms for the 3 s of the first state's build; a loaded machine may lose a few.
+  EXPECT_GE(heartbeatsBeforeState, 5u);
+  EXPECT_LT(writes.front().first - opened, 1500ms);
 }
 
 }  // namespace

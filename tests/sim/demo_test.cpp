@@ -64,8 +64,9 @@ TEST(SimDemo, PlaysWholeMatchesWaitingForThePlayerOnlyWhenItIsTheirTurn) {
   ASSERT_FALSE(phases.empty());
   EXPECT_TRUE(phases.front() == "Lobby" || phases.front() == "Matchmaking") << phases.front();
   if (phases.front() == "Lobby") phases.erase(phases.begin());
-  const std::vector<std::string> expected = {"Matchmaking", "ReadyCheck", "Matchmaking", "ReadyCheck",
-                                             "ChampSelect", "InProgress", "EndOfGame",   "Lobby"};
+  // A missed check takes the player out of the queue into the lobby, as a decline does.
+  const std::vector<std::string> expected = {"Matchmaking", "ReadyCheck", "Lobby",     "Matchmaking", "ReadyCheck",
+                                             "ChampSelect", "InProgress", "EndOfGame", "Lobby"};
   EXPECT_EQ(phases, expected);
   EXPECT_TRUE(teammateHovered);
   EXPECT_TRUE(pickLocked);

@@ -51,6 +51,9 @@ test('a new topic, asked first, changes the chip and the link at once, and the t
   const link = panel.getByRole('link', { name: 'Open in ntfy' });
   await expect(link).toHaveAttribute('href', before.link);
   await expect(page.locator('#alertServer')).toHaveText(before.server);
+  // Not ntfy's own server: the step says how to reach this one.
+  await expect(panel.locator('.steps')).toContainText(`Turn on "Use another server" and enter ${before.server}.`);
+  await expect(panel.locator('.steps')).not.toContainText('Leave the server as is');
 
   // A new topic cuts off the one ntfy follows: only after a yes.
   await panel.getByRole('button', { name: 'Make a new topic' }).tap();
@@ -131,7 +134,10 @@ test('the ntfy link: a notice 1.5 s later when no app took over, none when one d
   await page.clock.runFor(200);
   await expect(phone.toast).toHaveText('Nothing opened? Install ntfy first, or use Copy topic.');
   await expect(phone.toast).toHaveClass(/error/);
-  await page.clock.runFor(3000);
+  // An error waits for the player.
+  await page.clock.runFor(30000);
+  await expect(phone.toast).toHaveClass(/show/);
+  await phone.toast.getByRole('button', { name: 'Dismiss' }).tap();
   await expect(phone.toast).not.toHaveClass(/show/);
 
   // The ntfy app opened: the page went out of view.

@@ -126,8 +126,12 @@ test('a lock-in that could not happen is shown once, as an error', async ({ phon
   await expect(phone.toast).toHaveText(note);
   await expect(phone.toast).toHaveClass(/show/);
   await expect(phone.toast).toHaveClass(/error/);
-  // The note stays in every summary for 12 s; the notice fades after 2.6 s and does not come back.
-  await expect(phone.toast).not.toHaveClass(/show/, { timeout: 6000 });
+  // An error stays until the player dismisses it; the note, in every summary
+  // for 12 s, does not bring it back.
+  await phone.nextState();
+  await expect(phone.toast).toHaveClass(/show/);
+  await phone.toast.getByRole('button', { name: 'Dismiss' }).tap();
+  await expect(phone.toast).not.toHaveClass(/show/);
   await phone.nextState();
   await phone.nextState();
   expect((await state(phone)).champSelect.armed.note.text).toBe(note);
@@ -152,6 +156,12 @@ test('banned and unavailable champions are dimmed and can still be tapped', asyn
   await expect.poll(() => tilesWith(phone, 'dim')).toEqual(expected);
   await expect(phone.tile(banned)).toHaveClass(/dim/);
   await expect(phone.tile(banned)).toHaveAttribute('aria-disabled', 'true');
+  // A screen reader says why, not only that the tile is dimmed.
+  await expect(phone.tile(banned)).toHaveAccessibleName(`${banned} (banned)`);
+  const picked = phone.servers.catalogue.champions.find((c) => !bans.has(c.id) && !available.has(c.id));
+  await expect(phone.tile(/** @type {{name: string}} */ (picked).name)).toHaveAccessibleName(`${picked?.name} (not available)`);
+  const free = phone.servers.catalogue.champions.find((c) => available.has(c.id));
+  await expect(phone.tile(/** @type {{name: string}} */ (free).name)).toHaveAccessibleName(/** @type {{name: string}} */ (free).name);
 
   // Unavailable only says what League will refuse: the tap still goes to the PC,
   // and the mark goes back to what the client holds once it refuses.
@@ -401,3 +411,54 @@ test('for screen readers: tiles named by the champion alone, the tools a tab lis
     await advanceUntil(phone, myPickRunning);
     await expect(announcer).toHaveText('Your turn to pick');
   });
+
+test('a new draft and the start of the player\'s turn show the champions, whatever tool was left open',
+  async ({ phone, page }) => {
+    const champsTab = page.locator('#tabRow').getByRole('tab', { name: 'Champs', exact: true });
+    const runesTab = page.locator('#tabRow').getByRole('tab', { name: 'Runes', exact: true });
+    await phone.sim.phase('ChampSelect');
+    await phone.signIn();
+    await expect(page.locator('#actionBar')).toContainText('Coming up: your ban.');
+    await phone.openTab('Runes');
+    await phone.nextState();
+    await expect(runesTab).toHaveAttribute('aria-selected', 'true');
+
+    await test.step('the player\'s ban starts', async () => {
+      await phone.sim.control('POST', '/sim/advance');
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban.');
+      await expect(champsTab).toHaveAttribute('aria-selected', 'true');
+      await expect(page.locator('#championSearch')).toBeVisible();
+    });
+
+    await test.step('a tool opened during the turn stays open', async () => {
+      await phone.openTab('Runes');
+      await phone.nextState();
+      await phone.nextState();
+      await expect(runesTab).toHaveAttribute('aria-selected', 'true');
+    });
+
+    await test.step('the next draft', async () => {
+      await phone.sim.phase('Lobby');
+      await phone.expectPhase('In lobby');
+      await phone.sim.phase('ChampSelect');
+      await expect(page.locator('#actionBar')).toContainText('Coming up: your ban.');
+      await expect(champsTab).toHaveAttribute('aria-selected', 'true');
+      await expect(page.locator('#championGrid')).toBeVisible();
+    });
+  });
+
+test.describe('a phone on its side', () => {
+  test.use({ viewport: { width: 844, height: 390 } });
+
+  test('the tools are to the right of the draft, and the action bar says so', async ({ phone, page }) => {
+    await phone.sim.phase('ChampSelect', { queue: 'aram' });
+    await phone.signIn();
+    await expect(page.locator('#actionBar')).toHaveText(/^Final phase\. Locked in: .+\. Set spells and runes to the right\.$/);
+    const bar = await page.locator('#actionBar').boundingBox();
+    const tabs = await page.locator('#tabRow').boundingBox();
+    expect((tabs?.x ?? 0)).toBeGreaterThanOrEqual((bar?.x ?? 0) + (bar?.width ?? 0));
+    // Turned upright, the tools are below again.
+    await page.setViewportSize({ width: 390, height: 844 });
+    await expect(page.locator('#actionBar')).toHaveText(/Set spells and runes below\.$/);
+  });
+});

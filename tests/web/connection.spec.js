@@ -9,6 +9,7 @@ const { test, expect } = require('./support/fixtures');
 
 const REFUSED = 'Cannot reach your PC, so nothing was sent. Try again once it is back.';
 const UNREACHABLE = 'Cannot reach your PC. Check that Pickwire is running and this phone is on the same Wi-Fi.';
+const ARMED_UNCONFIRMED = 'Armed on your PC when last seen. Can\'t confirm while your PC is unreachable.';
 
 /** @param {Phone} phone */
 const band = (phone) => phone.page.locator('#offlineBand');
@@ -38,12 +39,18 @@ for (const push of [false, true]) {
         await expect(page.locator('#countdown')).not.toBeEmpty();
         await expect(band(phone)).toBeHidden();
 
+        // Seconds without a change to the draft: the PC is heard from all the same.
+        for (let wait = 0; wait < 4; wait++) await phone.nextState();
         await phone.pickwire.halt();
         await expect(band(phone)).toBeVisible({ timeout: 5000 });
         await expect(band(phone)).toContainText('Cannot reach your PC.');
-        await expect(band(phone)).toContainText(/What you see is from .* \(\d+ s ago\)/);
+        // The age counts from the PC's last answer, not from the last change on screen.
+        await expect(band(phone)).toContainText(/It last answered at .* \([0-4] s ago\), so what you see may be out of date\./);
+        await expect(band(phone)).toContainText('Until it is back, taps are refused and nothing is kept to send later.');
         await phone.expectPhase('Cannot reach your PC');
         await expect(page.locator('#countdown')).toBeEmpty();
+        // The arming lives on the PC: the phone cannot promise it any longer.
+        await expect(phone.lockButton).toHaveText(ARMED_UNCONFIRMED);
 
         const sent = phone.apiRequests.length;
         await phone.tile('Zed').tap();
@@ -54,9 +61,13 @@ for (const push of [false, true]) {
         await phone.lockButton.tap();
         await expect(phone.toast).toHaveText(REFUSED);
         expect(postsSince(phone, sent)).toEqual([]);
+        await expect(phone.lockButton).toHaveText(ARMED_UNCONFIRMED);
 
+        await expect(phone.toast).toHaveClass(/show/);
         await phone.pickwire.resume();
         await expect(band(phone)).toBeHidden({ timeout: 10000 });
+        // The refusal is no longer true once the PC is back.
+        await expect(phone.toast).not.toHaveClass(/show/);
         const offer = page.locator('#offerCard');
         await expect(offer).toContainText('Your lock-in of Ahri is no longer armed on your PC, and your pick is still to come.');
         await expect(phone.lockButton).toHaveText('Lock in Ahri when my turn starts');
@@ -139,6 +150,40 @@ test('a hover lost on its way is no choice: a sentence, not the browser\'s words
     await expect(phone.tile('Zed')).not.toHaveClass(/selected/);
     await expect(phone.lockButton).toHaveText('Ban Ahri');
   });
+
+// One tap lost on its way while the push stream stays up: the PC is plainly
+// there, so the phone must not lock the player out until the draft changes.
+const LOST_TAP = [
+  { name: 'within 2 s, the state asked for at once', stateFails: false, within: 2000 },
+  // The heartbeat comes 2 s after the stream's last write at the latest.
+  { name: 'by the next heartbeat, that request lost too', stateFails: true, within: 2500 },
+];
+
+test.describe('following the pushed state', () => {
+  test.use({ push: true });
+
+  for (const row of LOST_TAP) {
+    test(`one tap lost while the stream stays up: taps work again ${row.name}`, async ({ phone, page }) => {
+      await phone.sim.phase('ChampSelect');
+      await phone.sim.control('POST', '/sim/advance');
+      await phone.signIn();
+      await phone.tile('Ahri').tap();
+      await expect(phone.lockButton).toHaveText('Ban Ahri');
+      await phone.nextState();
+
+      await page.route('**/api/champion', (route) => route.abort('internetdisconnected'), { times: 1 });
+      if (row.stateFails) await page.route('**/api/state', (route) => route.abort('internetdisconnected'), { times: 1 });
+      await phone.tile('Zed').tap();
+      await expect(phone.toast).toHaveText(UNREACHABLE);
+      if (row.stateFails) await expect(band(phone)).toBeVisible();
+      await expect(band(phone)).toBeHidden({ timeout: row.within });
+      await phone.tile('Darius').tap();
+      await expect(phone.lockButton).toHaveText('Ban Darius');
+      await expect(page.locator('#actionBar')).toHaveText('Your turn to ban. Hovering Darius to ban.');
+      expect(phone.sentTo('/api/champion').at(-1)).toEqual({ championId: phone.champion('Darius').id, lock: false });
+    });
+  }
+});
 
 test('Pickwire frozen, its requests hanging: said within 5 s', async ({ phone, page }) => {
   await phone.sim.phase('Lobby');

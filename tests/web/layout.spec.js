@@ -116,3 +116,43 @@ test('the alerts panel', async ({ phone, page }) => {
   await expect(page.locator('#alertTopic')).not.toBeEmpty();
   await checkScreen(page);
 });
+
+test.describe('notices', () => {
+  const LONG = 'Your rune page was saved, but League took a while to answer, so check the page on your PC before the game starts.';
+
+  test('a success goes after a few seconds, longer when it says more; an error stays until dismissed or replaced',
+    async ({ phone, page }) => {
+      await page.clock.install();
+      await phone.signIn();
+      await phone.expectPhase('Idle');
+      /** @param {string} message @param {boolean} isError */
+      const notice = (message, isError) => page.evaluate(([m, e]) => Notice.show(m, e), /** @type {[string, boolean]} */ ([message, isError]));
+
+      await notice('Accepted', false);
+      await expect(phone.toast).toHaveClass(/show/);
+      await expect(phone.toast.getByRole('button', { name: 'Dismiss' })).toBeHidden();
+      await page.clock.runFor(3000);
+      await expect(phone.toast).not.toHaveClass(/show/);
+
+      await notice(LONG, false);
+      await page.clock.runFor(3000);
+      await expect(phone.toast).toHaveClass(/show/);
+      await page.clock.runFor(7000);
+      await expect(phone.toast).not.toHaveClass(/show/);
+
+      await notice('League did not accept the spell change.', true);
+      await page.clock.runFor(60000);
+      await expect(phone.toast).toHaveClass(/show/);
+      await checkScreen(page);
+      // A newer notice replaces it, and goes in its own time.
+      await notice('Accepted', false);
+      await expect(phone.toast).toHaveText('Accepted');
+      await expect(phone.toast).not.toHaveClass(/error/);
+      await page.clock.runFor(3000);
+      await expect(phone.toast).not.toHaveClass(/show/);
+
+      await notice('League did not accept the spell change.', true);
+      await phone.toast.getByRole('button', { name: 'Dismiss' }).tap();
+      await expect(phone.toast).not.toHaveClass(/show/);
+    });
+});

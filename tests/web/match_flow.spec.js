@@ -16,9 +16,9 @@ test('each phase shows its label and its one section', async ({ phone, page }) =
     { phase: 'None', label: 'Idle', title: 'Idle', text: QUEUE_TEXT },
     { phase: 'Lobby', label: 'In lobby', title: 'In lobby', text: QUEUE_TEXT },
     // Queued, the player has nothing left to do on the PC but wait.
-    { phase: 'Matchmaking', label: 'In queue', title: 'In queue',
-      text: 'Looking for a match. When one is found, the Accept button appears here.',
-      queue: /^In queue 0:0\d · estimated 2:00$/ },
+    { phase: 'Matchmaking', label: 'In queue', title: 'Looking for a match',
+      text: 'When one is found, the Accept button appears here.',
+      queue: /^Searching for 0:0\d · estimated 2:00$/ },
     { phase: 'InProgress', label: 'In game', title: 'In game', text: GAME_TEXT },
     { phase: 'EndOfGame', label: 'Post game', title: 'Post game', text: QUEUE_TEXT },
     // A phase the app has no label for shows as the client names it.
@@ -46,8 +46,13 @@ test('each phase shows its label and its one section', async ({ phone, page }) =
         await expect(page.locator('#waitingText')).toHaveText(/** @type {string} */ (row.text));
       }
       // Only the queue has a time in queue; the lobby and the rest show none.
-      if (row.queue) await expect(page.locator('#queueTimer')).toHaveText(row.queue);
-      else await expect(page.locator('#queueTimer')).toBeHidden();
+      if (row.queue) {
+        await expect(page.locator('#queueTimer')).toHaveText(row.queue);
+        // Said once on the screen, by the header.
+        expect((await page.locator('#appScreen').innerText()).match(/In queue/g)).toHaveLength(1);
+      } else {
+        await expect(page.locator('#queueTimer')).toBeHidden();
+      }
     });
   }
 });
@@ -64,11 +69,70 @@ test('the time in queue counts up between states and shows what the client estim
   await expect.poll(async () => (await phone.pickwire.api('/api/state')).queue?.seconds, { timeout: 20000 }).toBe(65);
   await phone.signIn();
   const line = page.locator('#queueTimer');
-  await expect(line).toHaveText('In queue 1:05');
+  await expect(line).toHaveText('Searching for 1:05');
   // No state arrives from here on; the time still counts up.
   await page.route('**/api/{state,stream}', (route) => route.abort());
   await page.clock.runFor(2000);
-  await expect(line).toHaveText('In queue 1:07');
+  await expect(line).toHaveText('Searching for 1:07');
+});
+
+// How a ready check ends decides whether the player missed a match.
+const CHECK_ENDINGS = [
+  // The real client takes a player who lets the check run out back to the lobby.
+  { name: 'left unanswered, back in the lobby', answer: '', after: 'Lobby', missed: true },
+  // A client that keeps searching after a missed check: the line shows in the queue.
+  { name: 'left unanswered, still in queue', answer: '', after: 'Matchmaking', missed: true },
+  { name: 'accepted, then another player declined', answer: '/api/accept', after: 'Matchmaking', missed: false },
+  // A decline takes the client to the lobby at once, before a state shows the answer.
+  { name: 'declined on the phone', answer: 'decline', after: 'Lobby', missed: false },
+];
+
+test.describe('a missed match', () => {
+  // 21:31 on the phone's own clock, which runs in Paris.
+  test.use({ timezoneId: 'Europe/Paris' });
+
+  for (const row of CHECK_ENDINGS) {
+    test(`a ready check ${row.name}: ${row.missed ? 'a line says so until the next check or queue' : 'no line'}`,
+      async ({ phone, page }) => {
+        await page.clock.setFixedTime(new Date('2024-05-01T19:31:40Z'));
+        await phone.sim.phase('ReadyCheck');
+        await phone.signIn();
+        await expect(page.locator('#acceptButton')).toBeVisible();
+        if (row.answer === 'decline') {
+          await page.locator('#declineButton').tap();
+          await page.locator('#declineButton').tap();
+          await expect(phone.toast).toHaveText('Declined. You left the queue.');
+        } else if (row.answer) {
+          await phone.pickwire.api(row.answer, {});
+          await expect(page.locator('#acceptNote')).not.toHaveText('Tap to accept');
+        }
+        await phone.sim.phase(row.after);
+        await phone.expectPhase(row.after === 'Lobby' ? 'In lobby' : 'In queue');
+        const line = page.locator('#missedLine');
+        if (!row.missed) {
+          await phone.nextState();
+          await expect(line).toBeHidden();
+          return;
+        }
+        await expect(line).toHaveText('You missed a match at 21:31');
+        await expect(line).toBeVisible();
+        await phone.nextState();
+        await expect(line).toBeVisible();
+        if (row.after === 'Lobby') {
+          // The player queues again: the line has said its piece.
+          await phone.sim.phase('Matchmaking');
+          await phone.expectPhase('In queue');
+        } else {
+          // The next check ends it, whatever becomes of that one.
+          await phone.sim.phase('ReadyCheck');
+          await phone.pickwire.api('/api/accept', {});
+          await expect(page.locator('#acceptNote')).not.toHaveText('Tap to accept');
+          await phone.sim.phase('Matchmaking');
+          await phone.expectPhase('In queue');
+        }
+        await expect(line).toBeHidden();
+      });
+  }
 });
 
 test('accepting a match shows it accepted and cannot be tapped again', async ({ phone, page }) => {

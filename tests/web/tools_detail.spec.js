@@ -145,7 +145,7 @@ for (const [width, height] of [[390, 844], [360, 800]]) {
       expect(written.selectedPerkIds).toEqual(preview.perks);
     });
 
-    test('during a ban, recommended runes follow the pick intent, or say that they follow the pick',
+    test('during a ban, recommended runes follow the pick intent, or wait for one and say why',
       async ({ phone, page }) => {
         await banTurn(phone);
         const [banned] = await freeChampions(phone);
@@ -155,9 +155,12 @@ for (const [width, height] of [[390, 844], [360, 800]]) {
         await page.getByRole('tab', { name: 'Recommended' }).tap();
         const message = 'Runes follow your pick, not your ban. Hover the champion you want to play, then try again.';
         await expect(page.locator('#recommendedPreview')).toHaveText(message);
-        await page.getByRole('button', { name: 'Apply recommended runes' }).tap();
-        await expect(phone.toast).toHaveText(message);
-        await expect(phone.toast).toHaveClass(/error/);
+        // Nothing to apply yet: the button says so before a tap, not after.
+        const apply = page.getByRole('button', { name: 'Apply recommended runes' });
+        await expect(apply).toBeDisabled();
+        await expect(apply).toHaveAccessibleDescription(
+          'Not during your ban: runes follow the champion you will play. Hover it on your PC, or wait for your pick.');
+        await expect(page.locator('#recommendedWhy')).toBeVisible();
 
         // The player said what they want to play: the runes are for that.
         const intentName = (await freeChampions(phone)).find((name) => name !== banned);
@@ -167,7 +170,8 @@ for (const [width, height] of [[390, 844], [360, 800]]) {
         me.championPickIntent = intent?.id;
         await phone.sim.control('POST', '/sim/session', session);
         await expect(page.locator('#recommendedPreview .rune-preview-head')).toContainText(`For ${intent?.name}:`);
-        await page.getByRole('button', { name: 'Apply recommended runes' }).tap();
+        await expect(page.locator('#recommendedWhy')).toBeHidden();
+        await apply.tap();
         await expect(phone.toast).toHaveText("Applied League's recommended runes.");
       });
 

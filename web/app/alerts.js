@@ -27,7 +27,12 @@ const Alerts = (() => {
   function paintAlerts(view) {
     for (const { key, id } of ALERT_SWITCHES) switchInput(id).checked = view[key] === true;
     setText(byId('alertTopic'), text(view.topic));
-    setText(byId('alertServer'), text(view.server));
+    const server = text(view.server);
+    setText(byId('alertServer'), server);
+    // ntfy subscribes on its own server unless told otherwise.
+    setText(byId('serverStep'), server.replace(/\/+$/, '') === 'https://ntfy.sh'
+      ? '(Leave the server as is.)'
+      : 'Turn on "Use another server" and enter ' + server + '.');
     const link = text(view.link);
     // The link is only ever the ntfy app's own kind of address.
     setAttr(byId('openNtfy'), 'href', link.startsWith('ntfy://') ? link : null);

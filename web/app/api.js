@@ -24,6 +24,8 @@ const Api = (() => {
 
   /** @type {Listeners<void>} */
   const lostContact = Signal.create();
+  /** @type {Listeners<void>} */
+  const answered = Signal.create();
   /** @type {Listeners<{path: string, body: unknown}>} */
   const sending = Signal.create();
 
@@ -36,7 +38,10 @@ const Api = (() => {
    */
   async function reach(path, init, tell) {
     try {
-      return await fetch(path, init);
+      const response = await fetch(path, init);
+      // Any answer at all, a refusal too, shows that the PC is there.
+      answered.tell();
+      return response;
     } catch {
       const failure = new Failure(init.signal?.aborted ? NO_ANSWER : UNREACHABLE);
       failure.unreachable = true;
@@ -181,6 +186,8 @@ const Api = (() => {
     messageOf,
     /** Tells of each request that got no answer at all, as it fails. */
     onLostContact: lostContact.listen,
+    /** Tells of each answer the PC gave, whatever its status. */
+    onAnswered: answered.listen,
     /** Tells of each change this phone asks of the PC, as it is sent. */
     onSending: sending.listen,
     pin: () => pin,

@@ -4,7 +4,7 @@
 // other tabs repaint their parts of each summary through `onSummary`.
 'use strict';
 
-/** @typedef {{id: number, lowerName: string, button: HTMLButtonElement}} Tile */
+/** @typedef {{id: number, lowerName: string, button: HTMLButtonElement, spoken: HTMLElement}} Tile */
 /** @typedef {{row: HTMLElement, image: HTMLImageElement, empty: HTMLElement, name: HTMLElement, caption: HTMLElement}} Seat */
 /** @typedef {{image: string, name: string, soft: boolean, caption: string, acting: string}} SeatView */
 
@@ -37,9 +37,15 @@ const ChampSelect = (() => {
     /** Which timer the countdown shows: its stage, the player's action, the seats acting on it. */
     /** @type {{phase: string, actionId: number | null, acting: Set<number>} | null} */
     timer: null,
+    /** Whether a summary of this champion select has been painted. */
+    inDraft: false,
+    /** Whether the player's own turn was running at the last summary. */
+    turnRunning: false,
   };
   /** @type {Listeners<Json>} */
   const summaryPainted = Signal.create();
+  /** The layout of a phone on its side (app.css): the draft on the left, the tools on the right. */
+  const sideBySide = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
 
   /** @param {unknown} position */
   function positionLabel(position) {
@@ -75,6 +81,12 @@ const ChampSelect = (() => {
     }
     // Once the client shows the tapped champion, the client leads: a later
     // hover made on the PC replaces the tap here, so phone and PC agree.
+    // A new draft, and the start of the player's turn, call for a champion:
+    // whatever tool was open before, the champions show.
+    const turnRunning = action?.isInProgress === true;
+    if (!draft.inDraft || (turnRunning && !draft.turnRunning)) Tabs.open('champs');
+    draft.inDraft = true;
+    draft.turnRunning = turnRunning;
     const hovered = toInt(action?.championId);
     if (draft.selected !== 0 && hovered === draft.selected) draft.selectedReached = true;
     else if (draft.selected !== 0 && draft.selectedReached) draft.selected = 0;
@@ -113,6 +125,8 @@ const ChampSelect = (() => {
   }
 
   function leaveChampSelect() {
+    draft.inDraft = false;
+    draft.turnRunning = false;
     draft.timer = null;
     draft.selected = 0;
     Countdown.stop();
@@ -138,7 +152,8 @@ const ChampSelect = (() => {
     const parts = finalPhase() ? [[true, 'Final phase.'], [false, ' ']] : [];
     const locked = toInt(object(Feed.summary()?.me)?.championId);
     if (locked !== 0) {
-      return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes below.']];
+      const where = sideBySide.matches ? 'to the right' : 'below';
+      return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes ' + where + '.']];
     }
     if (finalPhase()) return [...parts, [false, 'The game starts when the timer ends.']];
     return [[false, 'Waiting for your turn.']];
@@ -179,6 +194,8 @@ const ChampSelect = (() => {
     if (!candidate) return ban ? 'Choose a champion to ban' : 'Choose a champion to pick';
     if (action.isInProgress === true) return ban ? 'Ban ' + championName(candidate) : 'Lock in pick: ' + championName(candidate);
     if (armed) {
+      // The arming lives on the PC: while it cannot be reached, only its last word is known.
+      if (!Feed.reachable()) return 'Armed on your PC when last seen. Can\'t confirm while your PC is unreachable.';
       return (ban ? 'Banning ' : 'Locking ') + championName(armed) + ' when your turn starts. Tap to cancel';
     }
     return (ban ? 'Ban ' : 'Lock in ') + championName(candidate) + ' when my turn starts';
@@ -390,9 +407,11 @@ const ChampSelect = (() => {
         image.src = url;
         face.append(image);
       }
-      button.append(face, make('span', 'tile-name', champion.name));
+      // Why a dimmed tile is dimmed, for screen readers: the dimming says it to the eye.
+      const spoken = make('span', 'visually-hidden');
+      button.append(face, make('span', 'tile-name', champion.name), spoken);
       button.addEventListener('click', () => tapTile(champion.id));
-      return { id: champion.id, lowerName: champion.name.toLowerCase(), button };
+      return { id: champion.id, lowerName: champion.name.toLowerCase(), button, spoken };
     });
     grid.append(...tiles.map((tile) => tile.button));
     draft.tiles = tiles;
@@ -416,7 +435,9 @@ const ChampSelect = (() => {
     const available = Array.isArray(summary?.available) ? new Set(summary.available.map(toInt)) : null;
     const banned = new Set(list(summary?.bans).map(toInt));
     for (const tile of draft.tiles) {
-      const dim = (available !== null && !available.has(tile.id)) || banned.has(tile.id);
+      const isBanned = banned.has(tile.id);
+      const dim = (available !== null && !available.has(tile.id)) || isBanned;
+      setText(tile.spoken, isBanned ? '(banned)' : dim ? '(not available)' : '');
       const selected = tile.id === chosen;
       setClass(tile.button, 'dim', dim);
       // Banned and unavailable champions can still be tapped; the client has the last word.
@@ -474,6 +495,9 @@ const ChampSelect = (() => {
     });
     byId('championSearch').addEventListener('input', filterGrid);
     byId('lockButton').addEventListener('click', tapLockButton);
+    Feed.onUnreachable(paintLockButton);
+    sideBySide.addEventListener('change', paintActionBar);
+    Feed.onReconnect(paintLockButton);
     Tabs.add('champs', 'Champs', byId('champsPanel'));
     Catalogue.onChampions(buildGrid);
     Feed.onState(receiveState);

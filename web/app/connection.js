@@ -22,11 +22,11 @@ const Connection = (() => {
   }
 
   function paintAge() {
-    const at = Feed.stateAt();
+    const at = Feed.heardAt();
     setText(byId('offlineAge'), at === 0
-      ? 'Nothing has arrived from it yet.'
-      : 'What you see is from ' + new Date(at).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', second: '2-digit' })
-        + ' (' + ageText(Date.now() - at) + ') and may be out of date.');
+      ? 'It has not answered yet.'
+      : 'It last answered at ' + new Date(at).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', second: '2-digit' })
+        + ' (' + ageText(Date.now() - at) + '), so what you see may be out of date.');
   }
 
   function lose() {
@@ -49,6 +49,8 @@ const Connection = (() => {
     // What was tapped here before contact was lost may never have reached
     // the client: from now on the client's own hover is the choice.
     ChampSelect.followClient();
+    // A refusal stays until dismissed, but once the PC is back it is no longer true.
+    Notice.withdraw(REFUSED);
     Announce.say('Connected to your PC again');
   }
 

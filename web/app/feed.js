@@ -36,15 +36,15 @@ const Feed = (() => {
   const unreachable = Signal.create();
   /** @type {Listeners<void>} */
   const reconnected = Signal.create();
-  /** False from the first sign that the PC is gone until its next state. */
+  /** False from the first sign that the PC is gone until its next sign of life. */
   let reachable = true;
   /**
    * True from the browser's word that the phone left the network until it is
    * back: what still trickles in from a stream opened before is stale.
    */
   let offline = false;
-  /** When the state on screen arrived (ms since the epoch); 0 before the first. */
-  let stateAt = 0;
+  /** When the PC last showed a sign of life (ms since the epoch); 0 before the first. */
+  let heardAt = 0;
   /** @type {number | undefined} */
   let silenceTimer;
 
@@ -55,8 +55,14 @@ const Feed = (() => {
     unreachable.tell();
   }
 
-  // A tap whose request got no answer tells as soon as a poll would.
-  Api.onLostContact(() => { if (started) loseContact(); });
+  // A tap whose request got no answer tells as soon as a poll would, and
+  // the PC is asked for the state at once: the tap may have failed alone.
+  Api.onLostContact(() => {
+    if (!started) return;
+    loseContact();
+    poll();
+  });
+  Api.onAnswered(() => alive());
   // The phone knows at once when it leaves the network; an open stream might only go quiet.
   window.addEventListener('offline', () => {
     offline = true;
@@ -69,22 +75,36 @@ const Feed = (() => {
     if (started) poll();
   });
 
-  /** Any sign of life from the PC restarts the wait for the next one. */
-  function heard() {
+  function awaitNextSign() {
     window.clearTimeout(silenceTimer);
     silenceTimer = started ? window.setTimeout(loseContact, SILENCE_MS) : undefined;
+  }
+
+  /**
+   * Any sign of life from the PC restarts the wait for the next one and
+   * ends a loss of contact. What still trickles in while the phone is off
+   * the network is stale and proves nothing.
+   */
+  function heard() {
+    if (offline) return false;
+    heardAt = Date.now();
+    awaitNextSign();
+    if (reachable || !started) return false;
+    reachable = true;
+    reconnected.tell();
+    return true;
+  }
+
+  /** A sign of life without a state (a heartbeat, an answer to a tap): the screen is rebuilt from a fresh state. */
+  function alive() {
+    if (heard()) poll();
   }
 
   /** @param {Json} state */
   function receive(state) {
     if (offline) return;
+    // Before the repaint, so that the screens rebuild from this state alone.
     heard();
-    stateAt = Date.now();
-    if (!reachable) {
-      reachable = true;
-      // Before the repaint, so that the screens rebuild from this state alone.
-      reconnected.tell();
-    }
     Catalogue.takeSpells(state.spells);
     screen = state.connected === true ? text(state.phase) : 'Offline';
     if (screen !== 'ChampSelect') summary = null;
@@ -120,8 +140,8 @@ const Feed = (() => {
     // Opening is given up like any request; once open, the heartbeat's
     // silence means the PC or the network is gone.
     let watchdog = window.setTimeout(() => controller.abort(), Api.GIVE_UP_MS);
-    const alive = () => {
-      heard();
+    const streamAlive = () => {
+      alive();
       window.clearTimeout(watchdog);
       watchdog = window.setTimeout(() => {
         controller.abort();
@@ -132,7 +152,7 @@ const Feed = (() => {
       await Api.stream('/api/stream', (state) => {
         streaming = true;
         receive(state);
-      }, alive, controller.signal);
+      }, streamAlive, controller.signal);
     } finally {
       window.clearTimeout(watchdog);
       streaming = false;
@@ -164,7 +184,7 @@ const Feed = (() => {
     if (timer === undefined) timer = window.setInterval(() => { if (!streaming) poll(); }, POLL_MS);
     if (!started) {
       started = true;
-      heard();
+      awaitNextSign();
       keepStreaming();
     }
   }
@@ -185,12 +205,16 @@ const Feed = (() => {
     screen: () => screen,
     /** False while the PC cannot be reached; the screen then shows the last state. */
     reachable: () => reachable,
-    /** When the state on screen arrived, in ms since the epoch; 0 before the first. */
-    stateAt: () => stateAt,
+    /** When the PC last showed a sign of life, in ms since the epoch; 0 before the first. */
+    heardAt: () => heardAt,
     summary: () => summary,
     onState: stateArrived.listen,
     onUnreachable: unreachable.listen,
-    /** Tells, just before the state that ends a loss of contact is painted, that contact is back. */
+    /**
+     * Tells that contact is back: just before the state that ends a loss of
+     * contact is painted, or at a sign of life without a state (a fresh
+     * state is then asked for).
+     */
     onReconnect: reconnected.listen,
   };
 })();

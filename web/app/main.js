@@ -3,6 +3,7 @@
 // champion select come in the order their parts are wired here.
 'use strict';
 
+Notice.wire();
 Screens.wire();
 Announce.wire();
 Frame.wire();

@@ -172,7 +172,14 @@ const Runes = (() => {
   }
 
   /** A new champion or position while the preview shows: ask again. */
-  function followSummary() {
+  /** @param {Json} summary */
+  function followSummary(summary) {
+    // League suggests runes for the champion the player will play: during a
+    // ban that is known only once they hover one to play.
+    const me = object(summary.me);
+    const banning = object(summary.action)?.type === 'ban' && toInt(me?.championId) === 0 && toInt(me?.intent) === 0;
+    /** @type {HTMLButtonElement} */ (byId('applyRecommended')).disabled = banning;
+    show(byId('recommendedWhy'), banning);
     if (byId('recommendedRunes').hidden || byId('runesPanel').hidden) return;
     if (previewKeyOf() !== runeTab.previewKey) loadPreview();
   }

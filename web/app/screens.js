@@ -44,9 +44,11 @@ const Screens = (() => {
     show(byId('readySection'), sections.readySection);
     show(byId('champSection'), sections.champSection);
     show(byId('waitingCard'), !sections.closedCard && !sections.readySection && !sections.champSection);
-    setText(byId('waitingTitle'), phaseLabel(screen));
+    // The header already says "In queue": the card says what is going on.
+    setText(byId('waitingTitle'), screen === 'Matchmaking' ? 'Looking for a match' : phaseLabel(screen));
     setText(byId('waitingText'), waitingText(screen));
 
+    followMissedCheck(screen, object(state.readyCheck));
     if (screen === 'ReadyCheck') paintReadyCheck(object(state.readyCheck));
     else readySince = null;
     paintQueue(screen === 'Matchmaking' ? object(state.queue) : null);
@@ -55,8 +57,56 @@ const Screens = (() => {
   /** @param {string} screen */
   function waitingText(screen) {
     if (screen === 'InProgress') return 'You are in a game. Controls come back at the next champion select.';
-    if (screen === 'Matchmaking') return 'Looking for a match. When one is found, the Accept button appears here.';
+    if (screen === 'Matchmaking') return 'When one is found, the Accept button appears here.';
     return 'Queue up on your PC. When a match is found, the Accept button appears here.';
+  }
+
+  // ---- A missed match ----
+
+  /** Whether the player answered the ready check on screen; null while none is. @type {boolean | null} */
+  let checkAnswered = null;
+  /**
+   * Whether this phone answered the check on screen: a decline takes the
+   * client out of the check at once, before any state could show the answer.
+   */
+  let answeredHere = false;
+  /** The screen of the previous state. */
+  let screenBefore = '';
+
+  /** The phone's own time of day, as "21:31". */
+  function timeOfDay() {
+    const now = new Date();
+    return String(now.getHours()).padStart(2, '0') + ':' + String(now.getMinutes()).padStart(2, '0');
+  }
+
+  /**
+   * A ready check that ended with no answer from the player and no match
+   * leaves a line, shown in the lobby and the queue, until the next check
+   * or the next queue the player starts.
+   * @param {string} screen @param {Json | null} readyCheck
+   */
+  function followMissedCheck(screen, readyCheck) {
+    const line = byId('missedLine');
+    let missed = !line.hidden;
+    if (screen === 'ReadyCheck') {
+      const response = text(readyCheck?.response);
+      // Another player's decline ends the check too: no one missed anything.
+      const fellThrough = text(readyCheck?.state) === 'PartyNotReady' || text(readyCheck?.state) === 'StrangerNotReady';
+      checkAnswered = response === 'Accepted' || response === 'Declined' || fellThrough;
+      missed = false;
+    } else {
+      const wentBack = screen === 'Lobby' || screen === 'Matchmaking' || screen === 'None';
+      if (checkAnswered === false && !answeredHere && wentBack) {
+        missed = true;
+        setText(line, 'You missed a match at ' + timeOfDay());
+      } else if (screen === 'ChampSelect' || (screen === 'Matchmaking' && screenBefore !== 'Matchmaking' && screenBefore !== 'ReadyCheck')) {
+        missed = false;
+      }
+      checkAnswered = null;
+      answeredHere = false;
+    }
+    show(line, missed);
+    screenBefore = screen;
   }
 
   // ---- Time in queue ----
@@ -84,7 +134,7 @@ const Screens = (() => {
     }
     const seconds = Math.floor(queueSince.seconds + (performance.now() - queueSince.at) / 1000);
     const estimate = queueSince.estimate === null ? '' : ' · estimated ' + Countdown.clock(queueSince.estimate);
-    setText(line, 'In queue ' + Countdown.clock(seconds) + estimate);
+    setText(line, 'Searching for ' + Countdown.clock(seconds) + estimate);
   }
 
   function paintUnreachable() {
@@ -158,6 +208,7 @@ const Screens = (() => {
     }
     declineAskedUntil = 0;
     setText(button, 'Decline');
+    answeredHere = true;
     try {
       await Api.request('/api/decline', {});
       Notice.show('Declined. You left the queue.');

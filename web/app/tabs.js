@@ -54,5 +54,9 @@ const Tabs = (() => {
     }
   }
 
-  return { add };
+  return {
+    add,
+    /** Opens a tab, as a tap on it would. */
+    open,
+  };
 })();

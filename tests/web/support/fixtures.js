@@ -123,7 +123,8 @@ class Phone {
   async clearToast() {
     await this.page.evaluate(() => {
       const toast = document.getElementById('toast');
-      if (toast) toast.textContent = '';
+      const message = document.getElementById('toastText');
+      if (message) message.textContent = '';
       toast?.classList.remove('show', 'error');
     });
   }
