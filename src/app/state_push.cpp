@@ -1,6 +1,7 @@
 #include "app/state_push.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/state.h"
 #include "host/envelope.h"
@@ -81,8 +82,14 @@ std::size_t StatePush::phones() {
 void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const ChunkWriter& write) {
   std::string lastSent;
   auto lastWrite = Clock::now();
+  auto lastState = Clock::time_point{};
   std::uint64_t seen = app_.stateChanged.version();
   while (!superseded(phoneKey, ticket)) {
+    // Whatever changes meanwhile is in the state built after the pause, so
+    // the latest state always goes out. Far shorter than the heartbeat.
+    if (const auto early = lastState + times_.fewestBetween - Clock::now(); early > Clock::duration::zero()) {
+      std::this_thread::sleep_for(early);
+    }
     const bool live = app_.model.live();
     Answer state = app_.state();
     std::string key = comparable(state);
@@ -90,7 +97,7 @@ void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const Chu
     if (key != lastSent) {
       if (!write("data: " + encoded(state) + "\n\n")) return;
       lastSent = std::move(key);
-      lastWrite = now;
+      lastWrite = lastState = now;
     } else if (now - lastWrite >= times_.heartbeat) {
       if (!write(":\n\n")) return;
       lastWrite = now;
