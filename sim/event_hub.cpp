@@ -138,6 +138,14 @@ void EventHub::configure(const json& settings) {
   if (settings.contains("refuse")) refuse_ = settings["refuse"].get<bool>();
   if (settings.contains("trickle")) trickle_.perSecond = settings["trickle"].get<double>();
   if (settings.contains("trickleBytes")) trickle_.bytes = intOf(settings["trickleBytes"]);
+  if (settings.contains("flood")) {
+    const json& flood = settings["flood"];
+    trickle_.floodUri = flood.is_object() ? flood["uri"].get<std::string>() : "";
+    trickle_.floodData.clear();
+    if (flood.is_object()) {
+      for (const auto& value : flood["data"]) trickle_.floodData.push_back(value.dump());
+    }
+  }
   if (settings.contains("hold")) {
     hold_ = settings["hold"].get<bool>();
     if (!hold_) {
@@ -156,7 +164,8 @@ json EventHub::stats() {
   return {{"streams", streams_.size()}, {"upgrades", upgrades_},       {"refused", refused_},
           {"sent", sent_.load()},              {"subscriptions", subscriptions}, {"refuse", refuse_},
           {"hold", hold_},              {"held", held_.size()},        {"trickle", trickle_.perSecond},
-          {"trickleBytes", trickle_.bytes}};
+          {"trickleBytes", trickle_.bytes},
+          {"flood", trickle_.floodUri.empty() ? json(nullptr) : json(trickle_.floodUri)}};
 }
 
 void EventHub::dropStreams() {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "json_util.h"
 #include "stream_peer.h"
@@ -19,6 +20,10 @@ namespace sim {
 struct TrickleSettings {
   double perSecond = 4;  // the real client sends a few a second while idle, hundreds in a queue or a draft
   std::int64_t bytes = 0;  // approximate size of each event; 0 for the usual mix, a large one now and then
+  // A flooding client: with a uri, the trickle is Update events of that
+  // resource instead, their data taken in turn from `floodData` (JSON texts).
+  std::string floodUri;
+  std::vector<std::string> floodData;
 };
 
 class EventHub {

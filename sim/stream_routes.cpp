@@ -29,6 +29,14 @@ std::string settingsProblem(const json& body) {
       return "\"trickleBytes\" must be a number of bytes from 0 (the usual mix) to 8388608";
     }
   }
+  if (body.contains("flood") && !body["flood"].is_null()) {
+    const json& flood = body["flood"];
+    if (!flood.is_object() || !flood.contains("uri") || !flood["uri"].is_string() ||
+        !flood["uri"].get<std::string>().starts_with("/") || !flood.contains("data") || !flood["data"].is_array() ||
+        flood["data"].empty()) {
+      return "\"flood\" must be null or {\"uri\": a resource path, \"data\": a list of values to send in turn}";
+    }
+  }
   return "";
 }
 

@@ -184,8 +184,12 @@ void runTrickle(SimCore& core) {
       continue;
     }
     if (core.streams.listening()) {
-      TrickleEvent event = trickleEvent(count, settings.bytes);
-      core.streams.publish(event.uri, event.eventType, event.data);
+      if (!settings.floodUri.empty()) {
+        core.streams.publish(settings.floodUri, "Update", settings.floodData[count % settings.floodData.size()]);
+      } else {
+        TrickleEvent event = trickleEvent(count, settings.bytes);
+        core.streams.publish(event.uri, event.eventType, event.data);
+      }
     }
     ++count;
     next += duration_cast<SteadyClock::duration>(duration<double>(1 / settings.perSecond));

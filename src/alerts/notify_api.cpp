@@ -1,5 +1,7 @@
 #include "alerts/notify_api.h"
 
+#include "alerts/alert_table.h"
+
 #include "support/errors.h"
 #include "support/json_read.h"
 
@@ -27,7 +29,8 @@ Answer apiNotifyReset(const Ntfy& ntfy) {
 
 Answer apiNotifyTest(const Ntfy& ntfy) {
   try {
-    ntfy.sendNtfy("Pickwire", "Test alert. Notifications are working.", "default");
+    const AlertWords& words = wordsOf(Alert::test);
+    ntfy.sendNtfy(alertTitle, words.message, words.priority);
   } catch (const std::exception&) {
     throw ApiError("Could not reach the notification server. Check the PC's internet connection.", 400);
   }

@@ -13,12 +13,26 @@ Loops::Loops(App& app) : app_(app) {
   start(autoAccept, p.autoAccept, p.autoAccept,
         [&app](league::Api& league) { champselect::autoAcceptPass(league, app.autoAcceptOn, app.readyCheckAnswers); });
   start(alerts, p.alerts, p.alerts,
-        [&app](league::Api& league) { app.notifyLoop.notifyPass(league, app.ntfy(), app.autoAcceptOn); });
-  start(armedLockIn, p.armedLockIn, p.armedLockIn, [&app](league::Api& league) {
+        [&app](league::Api& league) {
+          app.notifyLoop.notifyPass(league, app.ntfy(), app.autoAcceptOn, [&app](std::int64_t actionId) {
+            switch (app.armed.forAction(actionId)) {
+              case champselect::ArmedRecord::ForAction::armed: return TurnArming::armed;
+              case champselect::ArmedRecord::ForAction::locked: return TurnArming::lockedIn;
+              case champselect::ArmedRecord::ForAction::refused: return TurnArming::failed;
+              case champselect::ArmedRecord::ForAction::none: break;
+            }
+            return TurnArming::none;
+          });
+        });
+  start(armedLockIn, p.armedLockIn, p.armedLockIn, [this, &app](league::Api& league) {
     const bool wasArmed = app.armed.copy().active;
     champselect::armPass(league, app.armed);
-    // A lock-in's note or an ended arming is news for the phone at once.
-    if (wasArmed) app.stateChanged.bump();
+    // A lock-in's note or an ended arming is news for the phone at once, and
+    // a refused lock-in for the alerts.
+    if (wasArmed) {
+      app.stateChanged.bump();
+      wake(alerts);
+    }
   });
   start(updateCheck, p.updateFirst, p.updateEvery,
         [&app](league::Api&) { app.update.updatePass(app.web(), app.config.versionURL); });
@@ -40,6 +54,14 @@ Loops::~Loops() {
   }
   wake_.notify_all();
   for (auto& thread : threads_) thread.join();
+}
+
+void Loops::wake(Loop loop) {
+  {
+    std::lock_guard lock(mu_);
+    woken_[loop] = true;
+  }
+  wake_.notify_all();
 }
 
 void Loops::changed(const std::string& path) {

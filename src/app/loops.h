@@ -36,6 +36,7 @@ class Loops {
  private:
   using Pass = std::function<void(league::Api& league)>;
   void start(Loop loop, std::chrono::milliseconds first, std::chrono::milliseconds period, Pass pass);
+  void wake(Loop loop);
   // Wakes the loops that watch `path` (every watching loop for "").
   void changed(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 
 #include "app/state.h"
 #include "host/envelope.h"
@@ -82,8 +83,14 @@ std::size_t StatePush::phones() {
 void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const ChunkWriter& write) {
   std::string lastSent;
   auto lastWrite = Clock::now();
+  auto lastState = Clock::time_point{};
   std::uint64_t seen = app_.stateChanged.version();
   while (!superseded(phoneKey, ticket)) {
+    // Whatever changes meanwhile is in the state built after the pause, so
+    // the latest state always goes out. Far shorter than the heartbeat.
+    if (const auto early = lastState + times_.fewestBetween - Clock::now(); early > Clock::duration::zero()) {
+      std::this_thread::sleep_for(early);
+    }
     const bool live = app_.model.live();
     // A slow League client may take seconds to answer: the state is built
     // beside the stream, which keeps its heartbeat meanwhile, so that a
@@ -99,7 +106,7 @@ void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const Chu
     if (key != lastSent) {
       if (!write("data: " + encoded(state) + "\n\n")) return;
       lastSent = std::move(key);
-      lastWrite = now;
+      lastWrite = lastState = now;
     } else if (now - lastWrite >= times_.heartbeat) {
       if (!write(":\n\n")) return;
       lastWrite = now;

@@ -27,6 +27,9 @@ struct PushTimes {
   // note and the update notice otherwise.
   ms refreshLive{1000};
   ms refreshPolled{1500};
+  // The shortest time between two states: changes that come faster (a
+  // client flooding its events) make one state, the latest.
+  ms fewestBetween{50};
 };
 
 class StatePush {

@@ -129,7 +129,9 @@ void armPass(league::Api& league, ArmedRecord& armed) {
   if (outcome == LockIn::notRunning) return;  // the armed action is still to come
   const bool ban = text(turn->action, "type") == "ban";
   const bool locked = outcome == LockIn::locked;
-  armed.noteAttempt(armedCopy.generation, ban ? (locked ? bannedForYou : couldNotBan) : (locked ? lockedForYou : couldNotLockIn));
+  armed.noteAttempt(armedCopy.generation,
+                    ban ? (locked ? bannedForYou : couldNotBan) : (locked ? lockedForYou : couldNotLockIn),
+                    armedCopy.actionId, locked);
 }
 
 }  // namespace champselect

@@ -34,17 +34,31 @@ void ArmedRecord::clearIfUnchanged(std::uint64_t generation) {
 }
 
 void ArmedRecord::writeNote(const std::string& text, std::chrono::steady_clock::time_point now) {
+  attemptAction_.reset();  // a note of anything else is not an attempt's
   ++noteSeq_;
   noteText_ = text;
   noteTime_ = now;
   ++changes_;
 }
 
-void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text) {
+void ArmedRecord::noteAttempt(std::uint64_t generation, const std::string& text,
+                              std::optional<std::int64_t> actionId, bool locked) {
   auto now = clock_();
   std::lock_guard lock(armedMu);
   if (generation_ == generation) active_ = false;
   writeNote(text, now);
+  attemptAction_ = actionId;
+  attemptLocked_ = locked;
+}
+
+ArmedRecord::ForAction ArmedRecord::forAction(std::int64_t actionId) const {
+  auto now = clock_();
+  std::lock_guard lock(armedMu);
+  if (active_ && actionId_ == actionId) return ForAction::armed;
+  if (attemptAction_ == actionId && !noteText_.empty() && now - noteTime_ < noteShown) {
+    return attemptLocked_ ? ForAction::locked : ForAction::refused;
+  }
+  return ForAction::none;
 }
 
 bool ArmedRecord::moveIfUnchanged(std::uint64_t generation, std::int64_t actionId, const std::string& text) {

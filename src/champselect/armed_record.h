@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace champselect {
@@ -42,8 +43,16 @@ class ArmedRecord {
   void clearIfUnchanged(std::uint64_t generation);
   // The loop tried to lock in. The note is written in every case, since the
   // attempt reached the client whatever happened to the record meanwhile;
-  // the arming ends only under the rule of clearIfUnchanged.
-  void noteAttempt(std::uint64_t generation, const std::string& text);
+  // the arming ends only under the rule of clearIfUnchanged. `actionId` and
+  // `locked` say what the attempt was for and whether it went through.
+  void noteAttempt(std::uint64_t generation, const std::string& text,
+                   std::optional<std::int64_t> actionId = std::nullopt, bool locked = true);
+
+  // What the arming did for one action, for the turn's alert: armed for it,
+  // or its attempt locked or was refused while that note is shown (action
+  // ids repeat from one game to the next, so an old attempt says nothing).
+  enum class ForAction { none, armed, locked, refused };
+  ForAction forAction(std::int64_t actionId) const;
   // The draft moved the armed action: the arming follows it to `actionId`,
   // with a note; both only if no request armed or disarmed since (false then).
   bool moveIfUnchanged(std::uint64_t generation, std::int64_t actionId, const std::string& text);
@@ -71,6 +80,8 @@ class ArmedRecord {
   std::int64_t noteSeq_ = 0;
   std::string noteText_;
   std::chrono::steady_clock::time_point noteTime_{};
+  std::optional<std::int64_t> attemptAction_;  // the action of the note's attempt
+  bool attemptLocked_ = false;
 
   // Writes the note; the caller holds armedMu.
   void writeNote(const std::string& text, std::chrono::steady_clock::time_point now);

@@ -25,6 +25,8 @@ struct StreamClosed : std::runtime_error {
 struct SocketMessage {
   std::string text;      // the whole message, or its last `tailKept` bytes
   std::size_t size = 0;  // the whole message's size
+  std::size_t pieces = 0;  // the reads that brought it: at least one per frame
+  std::chrono::steady_clock::time_point started{};
   bool cut() const { return size > text.size(); }
 };
 
@@ -40,11 +42,32 @@ struct EventSocketOptions {
   // client that ends closes the connection at once: this only catches one
   // that hangs, and a quiet client costs a reopening a minute at most.
   std::chrono::milliseconds quietLimit{30'000};
+  // One message's budget. A client that sends a message in endless tiny
+  // frames, or never ends one, would otherwise cost a core for as long as it
+  // likes: over any of these the socket closes, and the stream reopens after
+  // its pause. The client sends each event in a frame or a few.
+  std::size_t piecesPerMessage = 16 * 1024;
+  std::size_t bytesPerMessage = 64 * 1024 * 1024;
+  std::chrono::milliseconds timePerMessage{10'000};
 };
 
 // Appends one piece of a message as it arrives, keeping only the message's
-// end once it has passed the limit.
+// end once it has passed the limit. Throws StreamClosed once the message
+// is over its budget.
 inline void appendPiece(SocketMessage& message, std::string_view piece, const EventSocketOptions& options) {
+  const auto now = std::chrono::steady_clock::now();
+  if (message.pieces++ == 0) message.started = now;
+  if (message.pieces > options.piecesPerMessage) {
+    throw StreamClosed("the League client sent a message in more than " + std::to_string(options.piecesPerMessage) +
+                       " pieces");
+  }
+  if (message.size + piece.size() > options.bytesPerMessage) {
+    throw StreamClosed("the League client sent a message of more than " + std::to_string(options.bytesPerMessage) +
+                       " bytes");
+  }
+  if (now - message.started > options.timePerMessage) {
+    throw StreamClosed("the League client took too long to send one message");
+  }
   message.size += piece.size();
   message.text += piece;
   if (message.size > options.messageLimit && message.text.size() > options.tailKept) {

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "client/answer_budget.h"
 #include "client/http_client.h"
+#include "platform/platform.h"
 
 namespace client {
 
@@ -42,6 +44,8 @@ void checkBuildable(const std::string& method, const std::string& url) {
 struct Exchange {
   CURL* handle = nullptr;
   std::size_t bodyLimit = 0;
+  AnswerBudget::Share* share = nullptr;
+  bool overShared = false;
   std::string body;
   // Set when the body (decoded, when the web transport decodes it) grew
   // past bodyLimit; the exchange was stopped there.
@@ -61,6 +65,11 @@ size_t collectBody(char* data, size_t size, size_t count, void* user) {
     return CURL_WRITEFUNC_ERROR;
   }
   exchange->body.append(data, length);
+  // Counted as the buffer grows, which is what memory holds.
+  if (exchange->share && !exchange->share->holds(exchange->body.capacity())) {
+    exchange->overShared = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   return length;
 }
 
@@ -114,11 +123,21 @@ void configure(CURL* handle, Transport transport) {
 // requests is set here, so a reused handle carries nothing over but its
 // connections.
 HttpReply perform(CURL* handle, const std::string& method, const std::string& url, const HttpHeaders& headers,
-                  const std::optional<std::string>& body, std::chrono::milliseconds deadline, std::size_t bodyLimit) {
+                  const std::optional<std::string>& body, std::chrono::milliseconds deadline, std::size_t bodyLimit,
+                  AnswerBudget* shared = nullptr, std::size_t* held = nullptr) {
   checkBuildable(method, url);
   Exchange exchange;
   exchange.handle = handle;
   exchange.bodyLimit = bodyLimit;
+  AnswerBudget::Share share(shared);
+  exchange.share = &share;
+  struct Report {
+    AnswerBudget::Share& share;
+    std::size_t* held;
+    ~Report() {
+      if (held) *held = share.counted();
+    }
+  } report{share, held};
   char errorText[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -158,6 +177,10 @@ HttpReply perform(CURL* handle, const std::string& method, const std::string& ur
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+  if (exchange.overShared) {
+    throw ExchangeFailed(method + " " + url + ": the answers being read are larger than " +
+                         std::to_string(shared->limit()) + " bytes together");
+  }
   if (exchange.overLimit || rc == CURLE_FILESIZE_EXCEEDED) {
     throw ExchangeFailed(method + " " + url + ": the answer is larger than " + std::to_string(bodyLimit) + " bytes");
   }
@@ -236,18 +259,25 @@ class LeagueHttpClient final : public HttpClient {
       CURL* handle;
       ~GiveBack() { pool.give(handle); }
     } giveBack{pool_, handle};
+    std::size_t held = 0;
     try {
-      return perform(handle, method, url, headers, body, deadline, bodyLimit);
+      HttpReply reply = perform(handle, method, url, headers, body, deadline, bodyLimit, &budget_, &held);
+      // The buffers of its growth are gone; the caller holds the answer.
+      if (held >= largeAnswer) platform::returnFreeMemory();
+      return reply;
     } catch (const ExchangeFailed&) {
       // The client went away or restarted: the idle handles' connections
       // lead to it and would only wait to be found dead, one by one.
       pool_.dropIdle();
+      // A large answer cut short: its buffer is gone now.
+      if (held >= largeAnswer) platform::returnFreeMemory();
       throw;
     }
   }
 
  private:
   HandlePool pool_{Transport::league};
+  AnswerBudget budget_{leagueAnswersTogether};
 };
 
 class WebHttpClient final : public HttpClient {

@@ -14,7 +14,9 @@
 #include <optional>
 #include <string_view>
 
+#include "client/answer_budget.h"
 #include "client/http_client.h"
+#include "platform/platform.h"
 #include "platform/windows_text.h"
 
 namespace client {
@@ -206,7 +208,8 @@ HINTERNET openSession(DWORD accessType) {
 
 HttpReply exchange(HINTERNET session, Transport transport, const std::string& method, const std::string& url,
                    const HttpHeaders& headers, const std::optional<std::string>& body,
-                   std::chrono::milliseconds deadline, std::size_t bodyLimit) {
+                   std::chrono::milliseconds deadline, std::size_t bodyLimit, AnswerBudget* shared = nullptr,
+                   std::size_t* held = nullptr) {
   const Clock::time_point end = Clock::now() + deadline;
   requireValidMethod(method);
   Target target = crack(url);
@@ -303,6 +306,14 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
   // From here on the answer counts; a failure or the deadline only cuts the
   // body short, while a body that outgrows the limit fails.
   HttpReply reply{static_cast<int>(status), {}};
+  AnswerBudget::Share share(shared);
+  struct Report {
+    AnswerBudget::Share& share;
+    std::size_t* held;
+    ~Report() {
+      if (held) *held = share.counted();
+    }
+  } report{share, held};
   std::string& chunk = state.chunk;
   while (true) {
     state.expect();
@@ -317,6 +328,10 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
     if (!state.waitFor(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, end) || state.error) break;
     if (state.amount == 0) break;
     reply.body.append(chunk.data(), state.amount);
+    if (!share.holds(reply.body.capacity())) {
+      throw ExchangeFailed(method + " " + url + ": the answers being read are larger than " +
+                           std::to_string(shared->limit()) + " bytes together");
+    }
   }
   return reply;
 }
@@ -329,10 +344,20 @@ class LeagueHttpClient final : public HttpClient {
                  const std::optional<std::string>& body, std::chrono::milliseconds deadline,
                  std::size_t bodyLimit) override {
     if (!session_.handle) throw ExchangeFailed(describe("opening the HTTP session", GetLastError()));
-    return exchange(session_.handle, Transport::league, method, url, headers, body, deadline, bodyLimit);
+    std::size_t held = 0;
+    try {
+      HttpReply reply =
+          exchange(session_.handle, Transport::league, method, url, headers, body, deadline, bodyLimit, &budget_, &held);
+      if (held >= largeAnswer) platform::returnFreeMemory();
+      return reply;
+    } catch (const ExchangeFailed&) {
+      if (held >= largeAnswer) platform::returnFreeMemory();
+      throw;
+    }
   }
 
  private:
+  AnswerBudget budget_{leagueAnswersTogether};
   // One session for the process: its pool keeps the keep-alive connections.
   Internet session_;
 };

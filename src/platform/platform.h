@@ -69,4 +69,10 @@ std::vector<std::string> leagueInstallFolders();
 // missing, failing or slower than 10 seconds on Windows).
 std::optional<std::string> leagueClientCommandLines();
 
+// Gives the memory the process has freed back to the system, after a large
+// answer came and went: glibc keeps freed heap pages (and raises its mmap
+// threshold after a large free, so the next large buffer stays in the heap
+// too). Nothing where the allocator returns memory by itself.
+void returnFreeMemory();
+
 }  // namespace platform

@@ -4,6 +4,9 @@
 #include "support/text.h"
 
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/random.h>
@@ -225,6 +228,12 @@ std::optional<std::string> leagueClientCommandLines() {
   closedir(proc);
   if (found.empty()) return std::nullopt;
   return found;
+}
+
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace platform

@@ -257,4 +257,8 @@ std::optional<std::string> leagueClientCommandLines() {
   return output;
 }
 
+// The process heap gives large blocks back as they are freed; compacting
+// merges what is left, and releases what it can.
+void returnFreeMemory() { HeapCompact(GetProcessHeap(), 0); }
+
 }  // namespace platform

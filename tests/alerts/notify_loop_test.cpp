@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "common/fake_league.h"
 #include "client/league_client.h"
@@ -129,10 +131,29 @@ TEST_F(AlertLoop, NoMatchAlertWithTheSwitchOffNorLaterInThatReadyCheck) {
   EXPECT_EQ(messages(), Messages{});
 }
 
-TEST_F(AlertLoop, AFailedReadingInAReadyCheckAlertsAgain) {
+// A ready check is one alert from its opening to its end, whatever the
+// readings in between say; only the ready check itself reads over.
+TEST_F(AlertLoop, OneMatchAlertPerReadyCheckWhateverTheReadingsSay) {
+  const std::string phasePath = "/lol-gameflow/v1/gameflow-phase";
+  const std::string checkPath = "/lol-matchmaking/v1/ready-check";
   setPhase("ReadyCheck");
   pass();
-  sim->override({{"method", "GET"}, {"path", "/lol-gameflow/v1/gameflow-phase"}, {"status", 500}, {"times", 1}});
+  // Failed readings of either resource.
+  sim->override({{"method", "GET"}, {"path", phasePath}, {"status", 500}, {"times", 1}});
+  sim->override({{"method", "GET"}, {"path", checkPath}, {"status", 500}, {"times", 1}});
+  pass(3);
+  // A phase that flickers while the ready check is still in progress.
+  for (const char* phase : {"Matchmaking", "None", "ReadyCheck", "Lobby", "ReadyCheck"}) {
+    sim->override({{"method", "GET"}, {"path", phasePath}, {"body", phase}, {"times", 1}});
+    pass();
+  }
+  pass();
+  EXPECT_EQ(messages(), Messages{"Match found. Open Pickwire to accept."});
+
+  // The ready check reads over, then a new one opens: that is a new match.
+  sim->post("/sim/ready-check", {{"state", "StrangerNotReady"}});
+  pass();
+  sim->post("/sim/ready-check", {{"state", "InProgress"}});
   pass(2);
   EXPECT_EQ(messages(), Messages(2, "Match found. Open Pickwire to accept."));
 }
@@ -386,6 +407,8 @@ TEST(AlertSendersBound, AHangingNtfyServerNeverStallsTheLoop) {
   for (int match = 0; match < 6; ++match) {
     for (const char* phase : {"Matchmaking", "ReadyCheck"}) {
       league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, phase);
+      league.reply("GET /lol-matchmaking/v1/ready-check", 200,
+                   {{"state", std::string(phase) == "ReadyCheck" ? "InProgress" : "Invalid"}});
       auto started = std::chrono::steady_clock::now();
       loop.notifyPass(league, ntfy, autoAcceptOn);
       EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "a pass waited for the ntfy server";
@@ -398,6 +421,158 @@ TEST(AlertSendersBound, AHangingNtfyServerNeverStallsTheLoop) {
   loop.senders().waitUntilIdle();
   EXPECT_LT(std::chrono::steady_clock::now() - waited, 5s);
   EXPECT_TRUE(loop.senders().start([] {})) << "room again once they ended";
+}
+
+// Takes every alert at once and keeps its message; senders post from threads of their own.
+class RecordingNtfy : public client::HttpClient {
+ public:
+  client::HttpReply send(const std::string&, const std::string&, const client::HttpHeaders&,
+                         const std::optional<std::string>& body, std::chrono::milliseconds, std::size_t) override {
+    std::lock_guard lock(mu_);
+    bodies_.push_back(body.value_or(""));
+    return {200, "{}"};
+  }
+  Messages bodies() {
+    std::lock_guard lock(mu_);
+    return bodies_;
+  }
+
+ private:
+  std::mutex mu_;
+  Messages bodies_;
+};
+
+// The loop against a scripted client, a recording ntfy server and a clock
+// the test moves.
+class ScriptedAlerts : public testing::Test {
+ protected:
+  TempDir temp;
+  SettingsStore store{[this] { return temp.path(); }};
+  std::shared_ptr<RecordingNtfy> http = std::make_shared<RecordingNtfy>();
+  Ntfy ntfy{http, "http://ntfy.test", store};
+  FakeLeague league;
+  std::atomic<bool> autoAcceptOn{false};
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  NotifyLoop loop{[this] { return now; }};
+  std::map<std::int64_t, TurnArming> armings;
+
+  void pass() {
+    loop.notifyPass(league, ntfy, autoAcceptOn, [this](std::int64_t id) {
+      auto found = armings.find(id);
+      return found == armings.end() ? TurnArming::none : found->second;
+    });
+    loop.senders().waitUntilIdle();
+  }
+  void readyCheck(bool open) {
+    league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, open ? "ReadyCheck" : "Matchmaking");
+    league.reply("GET /lol-matchmaking/v1/ready-check", 200, {{"state", open ? "InProgress" : "Invalid"}});
+  }
+  // The player's pick with id 7 running.
+  void myPickRuns() {
+    league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "ChampSelect");
+    league.reply("GET /lol-champ-select/v1/session", 200,
+                 json::parse(R"({"localPlayerCellId":1,"timer":{"phase":"BAN_PICK"},"actions":[[
+                   {"id":7,"actorCellId":1,"type":"pick","completed":false,"isInProgress":true}]]})"));
+  }
+};
+
+TEST_F(ScriptedAlerts, AtMostTenAlertsInABurstThenOneEverySixSeconds) {
+  for (int check = 0; check < 30; ++check) {
+    readyCheck(true);
+    pass();
+    readyCheck(false);
+    pass();
+  }
+  EXPECT_EQ(http->bodies().size(), 10u);
+  now += 5s;
+  readyCheck(true);
+  pass();
+  EXPECT_EQ(http->bodies().size(), 10u) << "not yet six seconds";
+  readyCheck(false);
+  pass();
+  now += 1s;
+  readyCheck(true);
+  pass();
+  EXPECT_EQ(http->bodies().size(), 11u);
+  now += 10min;
+  for (int check = 0; check < 30; ++check) {
+    readyCheck(false);
+    pass();
+    readyCheck(true);
+    pass();
+  }
+  EXPECT_EQ(http->bodies().size(), 21u) << "a full burst again after a quiet while, never more";
+}
+
+// What the turn's alerts say when an action was armed for the player.
+struct ArmedCase {
+  const char* name;
+  TurnArming atStart;  // when the turn's first pass reads it
+  TurnArming later;    // at the passes after
+  Messages alerts;
+};
+void PrintTo(const ArmedCase& c, std::ostream* out) { *out << c.name; }
+
+class ArmedTurnAlerts : public ScriptedAlerts, public testing::WithParamInterface<ArmedCase> {};
+
+TEST_P(ArmedTurnAlerts, SayWhatPickwireDoesAndOnlyAFailureComesSecond) {
+  const ArmedCase& c = GetParam();
+  myPickRuns();
+  armings[7] = c.atStart;
+  pass();
+  armings[7] = c.later;
+  pass();
+  pass();
+  EXPECT_EQ(http->bodies(), c.alerts);
+}
+
+const std::string pickArmed = "Your turn to pick. Pickwire is locking in for you.";
+const std::string pickFailed = "Could not lock in for you: your turn to pick.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Armings, ArmedTurnAlerts,
+    testing::Values(ArmedCase{"NotArmed", TurnArming::none, TurnArming::none, {pickTurn}},
+                    ArmedCase{"ArmedAndLocked", TurnArming::armed, TurnArming::lockedIn, {pickArmed}},
+                    ArmedCase{"LockedBeforeTheAlert", TurnArming::lockedIn, TurnArming::lockedIn, {pickArmed}},
+                    ArmedCase{"ArmedThenRefused", TurnArming::armed, TurnArming::failed, {pickArmed, pickFailed}},
+                    ArmedCase{"RefusedBeforeTheAlert", TurnArming::failed, TurnArming::failed, {pickFailed}}));
+
+TEST_F(ScriptedAlerts, ABanArmedSaysBanAndItsFailureToo) {
+  league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "ChampSelect");
+  league.reply("GET /lol-champ-select/v1/session", 200,
+               json::parse(R"({"localPlayerCellId":1,"timer":{"phase":"BAN_PICK"},"actions":[[
+                 {"id":3,"actorCellId":1,"type":"ban","completed":false,"isInProgress":true}]]})"));
+  armings[3] = TurnArming::armed;
+  pass();
+  armings[3] = TurnArming::failed;
+  pass();
+  EXPECT_EQ(http->bodies(),
+            (Messages{"Your turn to ban. Pickwire is banning for you.", "Could not ban for you: your turn to ban."}));
+}
+
+// A flickering phase never brings a turn back: the turns are forgotten only
+// when the session is gone.
+TEST_F(ScriptedAlerts, ATurnIsForgottenOnlyWithItsSession) {
+  myPickRuns();
+  pass();
+  for (const char* phase : {"None", "ChampSelect", "Lobby", "ChampSelect"}) {
+    league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, phase);
+    pass();
+  }
+  league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "None");
+  league.replyOnce("GET /lol-champ-select/v1/session", 500);
+  pass();
+  myPickRuns();
+  pass();
+  EXPECT_EQ(http->bodies(), Messages{pickTurn}) << "neither a flickering phase nor a failed reading ends the turn";
+
+  // The session gone, the next game's pick of the same id is a new turn.
+  league.reply("GET /lol-gameflow/v1/gameflow-phase", 200, "None");
+  league.replyOnce("GET /lol-champ-select/v1/session", 404);
+  pass();
+  myPickRuns();
+  pass();
+  EXPECT_EQ(http->bodies(), (Messages{pickTurn, pickTurn}));
 }
 
 }  // namespace

@@ -138,6 +138,38 @@ TEST_F(LiveReactions, TheStateStreamPushesEachChange) {
   EXPECT_TRUE(reader.awaitState([](const json& state) { return state["phase"] == "Matchmaking"; }, 5s));
 }
 
+// A broken or hostile client floods the phase, flickering thousands of times
+// a second while one ready check stays open: still one alert for that ready
+// check, and the phone gets the states merged, the latest one last.
+TEST_F(LiveReactions, AFloodOfPhaseEventsMakesOneMatchAlertAndMergedPushes) {
+  StateStreamReader phone(server->url("/api/stream"), PickwireServer::pin);
+  enter("ReadyCheck");
+  ASSERT_TRUE(waitUntil([&] { return sim->control("GET", "/sim/ntfy").size() == 1; }, 5s));
+  ASSERT_TRUE(phone.awaitState([](const json& pushed) { return pushed.value("phase", "") == "ReadyCheck"; }, 5s));
+
+  const long sentBefore = sim->control("GET", "/sim/stream").value("sent", 0L);
+  const std::size_t statesBefore = phone.states();
+  const auto started = std::chrono::steady_clock::now();
+  sim->control("POST", "/sim/stream",
+               {{"trickle", 8000}, {"flood", {{"uri", league::paths::gameflowPhase}, {"data", {"Matchmaking", "ReadyCheck"}}}}});
+  const bool flooded = waitUntil(
+      [&] { return sim->control("GET", "/sim/stream").value("sent", 0L) >= sentBefore + 20000; }, 30s);
+  sim->control("POST", "/sim/stream", {{"trickle", 4}, {"flood", nullptr}});
+  ASSERT_TRUE(flooded) << "the flood did not get through";
+  setPhase("Lobby");
+  EXPECT_TRUE(phone.awaitState([](const json& pushed) { return pushed.value("phase", "") == "Lobby"; }, 5s))
+      << "the latest state arrives";
+  const auto lasted = std::chrono::steady_clock::now() - started;
+  const std::size_t pushed = phone.states() - statesBefore;
+
+  json alerts = sim->control("GET", "/sim/ntfy");
+  ASSERT_EQ(alerts.size(), 1u) << alerts.dump();
+  EXPECT_EQ(alerts[0]["body"], "Match found. Open Pickwire to accept.");
+  // One state per 50 ms at the most, and the one after the flood.
+  EXPECT_LE(pushed, static_cast<std::size_t>(lasted / 50ms) + 2) << "over " << lasted / 1ms << " ms";
+  EXPECT_GE(pushed, 2u) << "the flickering phase was shown, merged";
+}
+
 // ---- With the loops' usual timers: the safety net ----
 
 class StreamTrouble : public LiveFlow {

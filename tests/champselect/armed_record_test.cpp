@@ -35,6 +35,29 @@ TEST_F(Armed, ChampionOnlyForTheArmedAction) {
   EXPECT_TRUE(armed.armedView(action12).is_null());
 }
 
+// What the turn's alert is told: armed for exactly that action, then what
+// its attempt did while its note shows; a note of anything else is no attempt.
+TEST_F(Armed, WhatTheArmingDidForOneAction) {
+  using For = ArmedRecord::ForAction;
+  EXPECT_EQ(armed.forAction(12), For::none);
+  armed.arm(12, 157);
+  EXPECT_EQ(armed.forAction(12), For::armed);
+  EXPECT_EQ(armed.forAction(13), For::none);
+  armed.noteAttempt(armed.copy().generation, "Could not lock in automatically. Lock it in by hand.", 12, false);
+  EXPECT_EQ(armed.forAction(12), For::refused);
+  EXPECT_EQ(armed.forAction(13), For::none);
+  clock.now += ArmedRecord::noteShown;
+  EXPECT_EQ(armed.forAction(12), For::none) << "an old attempt says nothing of a new game's action 12";
+
+  armed.arm(13, 157);
+  armed.noteAttempt(armed.copy().generation, "Locked in for you.", 13, true);
+  EXPECT_EQ(armed.forAction(13), For::locked);
+  armed.arm(14, 238);
+  armed.endIfUnchanged(armed.copy().generation, "Could not keep it armed: that champion was banned. Choose another.");
+  EXPECT_EQ(armed.forAction(13), For::none);
+  EXPECT_EQ(armed.forAction(14), For::none);
+}
+
 TEST_F(Armed, NoteShowsForTwelveSeconds) {
   armed.arm(12, 157);
   writeNote("Locked in for you.");

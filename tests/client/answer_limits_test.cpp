@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "client/league_client.h"
 #include "hostile_server.h"
@@ -82,6 +86,66 @@ TEST(LeagueAnswerLimit, BodiesUpToEightMiBArriveAndLargerOnesFailLikeAnUnreachab
       throw;
     }
   });
+}
+
+// Four calls at once meet a client that sends each of them 6 MiB, under the
+// cap of one, and holds the last byte until all four have had the rest: the
+// answers being read together are bounded, so some fail rather than all four
+// being held in memory at once; the others arrive, and afterwards the bound
+// is free again.
+TEST(LeagueAnswerLimit, AnswersReadAtOnceAreBoundedTogether) {
+  constexpr std::uint64_t size = 6u << 20;
+  constexpr int calls = 4;
+  std::mutex mu;
+  std::condition_variable changed;
+  int holding = 0, failed = 0;
+  auto release = [&] { return holding == calls || failed > 0; };
+  HostileServer server;
+  server.answer("/six", {headWithLength(size), [&] {
+                           return [&, rest = filler(size - 1)(), held = false]() mutable {
+                             std::string piece = rest();
+                             if (!piece.empty() || held) return piece;
+                             held = true;
+                             std::unique_lock lock(mu);
+                             ++holding;
+                             changed.notify_all();
+                             changed.wait_for(lock, 20s, release);
+                             return std::string("x");
+                           };
+                         },
+                         false});
+  auto http = client::makeLeagueHttpClient();
+  std::vector<std::string> outcomes(calls);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < calls; ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        outcomes[i] = std::to_string(http->send("GET", server.url() + "/six", {}, std::nullopt, deadline,
+                                                client::LeagueClient::answerLimit).body.size());
+      } catch (const std::exception& e) {
+        outcomes[i] = e.what();
+        std::lock_guard lock(mu);
+        ++failed;
+        changed.notify_all();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const auto together = std::count_if(outcomes.begin(), outcomes.end(), [](const std::string& outcome) {
+    return outcome.find("larger than 16777216 bytes together") != std::string::npos;
+  });
+  const auto arrived = std::count(outcomes.begin(), outcomes.end(), std::to_string(size));
+  EXPECT_GE(together, 1) << testing::PrintToString(outcomes);
+  EXPECT_GE(arrived, 1) << testing::PrintToString(outcomes);
+  EXPECT_EQ(together + arrived, calls) << testing::PrintToString(outcomes);
+
+  {
+    std::lock_guard lock(mu);
+    failed = 1;  // nothing held now: one call on its own gets the whole answer
+  }
+  EXPECT_EQ(http->send("GET", server.url() + "/six", {}, std::nullopt, deadline, client::LeagueClient::answerLimit)
+                .body.size(),
+            size);
 }
 
 TEST(WebAnswerLimit, DecodedBytesOverTheCallersLimitFail) {

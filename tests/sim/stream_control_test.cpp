@@ -147,7 +147,9 @@ TEST_F(SimStreamControl, ResetPutsTheSettingsAndCountersBackAndKeepsOpenStreams)
 TEST_F(SimStreamControl, BadSettingsAreRefused) {
   for (const json& body : {json{{"refuse", 1}}, json{{"hold", "yes"}}, json{{"trickle", -1}},
                            json{{"trickle", 20000}}, json{{"trickle", "fast"}}, json{{"trickleBytes", -5}},
-                           json::array()}) {
+                           json{{"flood", "/lol-gameflow/v1/gameflow-phase"}},
+                           json{{"flood", {{"uri", "/lol-gameflow/v1/gameflow-phase"}, {"data", json::array()}}}},
+                           json{{"flood", {{"uri", "lol-gameflow"}, {"data", {"None"}}}}}, json::array()}) {
     SCOPED_TRACE(body.dump());
     EXPECT_EQ(sim.web("POST", "/sim/stream", body).status, 400);
   }
@@ -198,6 +200,29 @@ TEST_F(SimStreamControl, TheTrickleSendsUnrelatedResourcesSmallAndNowAndThenLarg
   mark = client->eventCount();
   stopTrickle(*client);
   for (const auto& event : client->events(mark)) EXPECT_TRUE(readByPickwire(event.uri)) << event.uri;
+}
+
+// A flooding client: the trickle becomes events of one resource the program
+// reads, with the values given in turn, while its REST answer stays true.
+TEST_F(SimStreamControl, AFloodSendsTheGivenValuesOfOneResourceInTurn) {
+  auto client = subscribed({allEventsTopic});
+  sim.post("/sim/phase", {{"phase", "ReadyCheck"}});
+  setStream({{"trickle", 1000}, {"flood", {{"uri", phaseUri}, {"data", {"Matchmaking", "ReadyCheck"}}}}});
+  EXPECT_EQ(streamStats()["flood"], phaseUri);
+  std::size_t mark = client->eventCount();
+  ASSERT_TRUE(client->waitForEvents([&](const auto& events) { return events.size() >= mark + 200; }, 5s));
+  EXPECT_EQ(sim.lcu("GET", phaseUri).json(), "ReadyCheck") << "the REST answer stays true";
+  setStream({{"trickle", 0}, {"flood", nullptr}});
+  EXPECT_EQ(streamStats()["flood"], nullptr);
+  std::size_t matchmaking = 0, readyCheck = 0;
+  for (const auto& event : client->events(mark)) {
+    if (event.uri != phaseUri) continue;  // the ready check's clock goes on
+    EXPECT_EQ(event.eventType, "Update");
+    matchmaking += event.data == "Matchmaking";
+    readyCheck += event.data == "ReadyCheck";
+  }
+  EXPECT_GE(matchmaking, 90u);
+  EXPECT_GE(readyCheck, 90u);
 }
 
 TEST_F(SimStreamControl, APeerThatStopsReadingIsDroppedWithoutHoldingUpTheOthers) {

@@ -1,0 +1,52 @@
+#pragma once
+// The bytes that the answers being read hold together, for a transport whose
+// callers read at once (the League client's: the phones, the loops). Each
+// answer has its own cap; this one bounds them all, so several calls meeting
+// a client that answers without end cannot each take their cap.
+#include <atomic>
+#include <cstddef>
+
+namespace client {
+
+class AnswerBudget {
+ public:
+  explicit AnswerBudget(std::size_t limit) : limit_(limit) {}
+  std::size_t limit() const { return limit_; }
+
+  // One answer's part, given back when it goes.
+  class Share {
+   public:
+    explicit Share(AnswerBudget* budget) : budget_(budget) {}
+    ~Share() {
+      if (budget_) budget_->used_ -= counted_;
+    }
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+    // The answer's buffer now holds `capacity` bytes: false once the answers
+    // together hold more than the limit.
+    bool holds(std::size_t capacity) {
+      if (!budget_ || capacity <= counted_) return true;
+      const std::size_t grown = capacity - counted_;
+      counted_ = capacity;
+      return budget_->used_.fetch_add(grown) + grown <= budget_->limit_;
+    }
+    std::size_t counted() const { return counted_; }
+
+   private:
+    AnswerBudget* budget_;
+    std::size_t counted_ = 0;
+  };
+
+ private:
+  const std::size_t limit_;
+  std::atomic<std::size_t> used_{0};
+};
+
+// Two whole answers at the cap at once; the client's largest real answers
+// (the champion summary, the perks) are well under one.
+inline constexpr std::size_t leagueAnswersTogether = 16 * 1024 * 1024;
+
+// An answer this large leaves freed memory behind worth giving back.
+inline constexpr std::size_t largeAnswer = 1024 * 1024;
+
+}  // namespace client
