@@ -1,10 +1,10 @@
 #pragma once
 // How often one address may open a new connection: a bucket per address,
-// `burst` deep, refilled at `perSecond`. A phone keeps its connections
-// alive and a browser opens at most six to a host at once; the test suite
-// polls through fresh connections from one loopback address every 10 ms at
-// the most (100 a second per poller). A peer that opens and drops
-// connections faster is refused at the door, before it costs a thread.
+// `burst` deep, refilled at `perSecond`. A phone opens a few connections a
+// minute and a browser page at most six at once; the test suite, polling
+// through fresh connections from one loopback address, about a hundred a
+// second at its busiest. A peer that opens and drops connections faster is
+// refused at the door, before it costs a thread.
 #include <chrono>
 #include <functional>
 #include <map>
