@@ -15,7 +15,7 @@ ConnectionLimits fitToOpenFiles(ConnectionLimits limits, std::size_t openFiles) 
 }
 
 std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& host, Closer close) {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
   if (closed_) return std::nullopt;
   auto held = perHost_.find(host);
   std::size_t fromHost = held == perHost_.end() ? 0 : held->second;
@@ -23,13 +23,19 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& hos
   std::size_t room = fromHost == 0 ? limits_.total : limits_.total - std::min(limits_.total, limits_.keptForNewAddresses);
   auto open = [&] { return entries_.size() - closing_; };
   if (open() >= room) {
-    // Closing one more now would pass the descriptors budgeted. The accept
-    // thread never waits for those on their way out: the newcomer is refused,
-    // and its peer tries again.
-    if (closing_ >= limits_.closing) return std::nullopt;
-    auto chosen = toClose(host);
-    if (chosen == entries_.end()) return std::nullopt;
-    this->close(chosen);
+    if (toClose(host) == entries_.end()) return std::nullopt;
+    // Closing one more now would pass the descriptors budgeted: wait a
+    // moment for one of those on their way out.
+    if (closing_ >= limits_.closing &&
+        !ended_.wait_for(lock, limits_.waitForClosing, [&] { return closed_ || closing_ < limits_.closing; })) {
+      return std::nullopt;
+    }
+    if (closed_) return std::nullopt;
+    if (open() >= room) {
+      auto chosen = toClose(host);
+      if (chosen == entries_.end()) return std::nullopt;
+      this->close(chosen);
+    }
   }
   Id id = nextId_++;
   entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_(), false, false});

@@ -29,9 +29,10 @@ struct ConnectionLimits {
   // Slots that only an address holding no connection may take.
   std::size_t keptForNewAddresses = 32;
   // Connections closed to make room that may still be on their way out,
-  // beyond `total`. While this many are, a newcomer to a full server is
-  // refused: the accept thread never waits for a connection to end.
+  // beyond `total`. While this many are, a newcomer to a full server waits
+  // for one of them to end, up to `waitForClosing`, and is refused after.
   std::size_t closing = 8;
+  std::chrono::milliseconds waitForClosing{500};
   // A connection that has owed its peer answers this long (see writing())
   // has a peer that does not read them (a phone on the LAN takes a whole page
   // in far less), and one idle this long has no request on its way: either
@@ -59,8 +60,8 @@ class ConnectionTable {
       : limits_(limits), now_(std::move(now)) {}
 
   // A new connection from `host` (an address without port). It starts idle.
-  // Nothing when it is refused; may close another connection to make room.
-  // Never waits.
+  // Nothing when it is refused; may close another connection to make room,
+  // and wait for connections closed earlier to end.
   std::optional<Id> admit(const std::string& host, Closer close);
   // The connection waits for its next request, so it may be closed for room.
   // With `nextRequestIn`, the peer has already sent it without reading the

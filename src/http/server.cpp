@@ -139,11 +139,7 @@ class Connection {
 
 struct HttpServer::Impl {
   Impl(RequestHandler h, ServerLimits l, ThreadStarter starter)
-      : handler(std::move(h)),
-        limits(l),
-        startThread(std::move(starter)),
-        table(l.connections),
-        rate(l.newConnections) {
+      : handler(std::move(h)), limits(l), startThread(std::move(starter)), table(l.connections) {
     if (!startThread) startThread = [](std::function<void()> run) { return std::thread(std::move(run)); };
   }
 
@@ -154,7 +150,6 @@ struct HttpServer::Impl {
   ServerLimits limits;
   ThreadStarter startThread;
   ConnectionTable table;
-  ConnectionRate rate;  // the accept thread's alone
   std::atomic<bool> stopping{false};
 
   mutable std::mutex mu;  // guards `serving` and `workers`
@@ -205,8 +200,7 @@ std::string HttpServer::Impl::acceptLoop() {
     backoff = std::chrono::milliseconds(5);
     joinFinished();
     tcp::endpoint peer = connection->socket().remote_endpoint(error);
-    // Refused at the door, before it costs a thread: closing it is all.
-    if (!error && rate.allow(peerAddress(peer).to_string())) admit(std::move(connection), peer);
+    if (!error) admit(std::move(connection), peer);
   }
 }
 

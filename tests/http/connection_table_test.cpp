@@ -117,17 +117,17 @@ TEST_F(Connections, AnEndingConnectionKeepsItsSlotUntilRemoved) {
 }
 
 // Connections closed for room hold their descriptors until their threads
-// have let go: no more than `closing` of them at once. The table never waits
-// for one: the accept thread must go on taking connections.
-ConnectionLimits oneClosingAtATime() {
+// have let go: no more than `closing` of them at once.
+ConnectionLimits oneClosingAtATime(std::chrono::milliseconds wait) {
   ConnectionLimits limits{2, 2, 0};
   limits.closing = 1;
+  limits.waitForClosing = wait;
   return limits;
 }
 
 class FewClosing : public TableTest {
  protected:
-  FewClosing() : TableTest(oneClosingAtATime()) {}
+  FewClosing() : TableTest(oneClosingAtATime(0ms)) {}
 };
 
 TEST_F(FewClosing, ANewcomerIsRefusedWhileTooManyAreOnTheirWayOut) {
@@ -139,6 +139,24 @@ TEST_F(FewClosing, ANewcomerIsRefusedWhileTooManyAreOnTheirWayOut) {
   EXPECT_EQ(closed.size(), 1u) << "and no one is closed for nothing";
   table.remove(*a);
   EXPECT_TRUE(connect("10.0.0.4"));
+  EXPECT_EQ(closed, (std::vector<ConnectionTable::Id>{*a, *b}));
+}
+
+class WaitForClosing : public TableTest {
+ protected:
+  WaitForClosing() : TableTest(oneClosingAtATime(10s)) {}
+};
+
+TEST_F(WaitForClosing, ANewcomerWaitsForOneOnItsWayOut) {
+  auto a = connect("10.0.0.1");
+  auto b = connect("10.0.0.2");
+  ASSERT_TRUE(connect("10.0.0.3"));
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(50ms);
+    table.remove(*a);
+  });
+  EXPECT_TRUE(connect("10.0.0.4"));
+  letGo.join();
   EXPECT_EQ(closed, (std::vector<ConnectionTable::Id>{*a, *b}));
 }
 
