@@ -48,7 +48,7 @@ Routes apiRoutes(App& app) {
   };
 
   routes.post["/api/auto"] = [&app](const Fields& f) {
-    return apiAuto(app.autoAcceptOn, optionalFlag(f, "enabled"));
+    return apiAuto(app.autoAcceptOn, app.readyCheckAnswers, optionalFlag(f, "enabled"));
   };
   routes.post["/api/skin"] = [&app](const Fields& f) {
     return apiSkin(app.league(), requiredNumber(f, "skinId"));

@@ -11,7 +11,11 @@ namespace champselect {
 using namespace json_read;
 using nlohmann::json;
 
-Answer apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled) {
+Answer apiAuto(std::atomic<bool>& autoAcceptOn, ReadyCheckAnswers& answers, bool enabled) {
+  if (enabled) {
+    std::lock_guard sending(answers.sending_);
+    answers.declinedAt_.reset();
+  }
   autoAcceptOn.exchange(enabled);
   return {{"autoAccept", autoAcceptOn.load()}, {"ok", true}};
 }

@@ -13,8 +13,6 @@
 
 namespace champselect {
 
-// POST "/api/auto": stores the switch and answers {"ok", "autoAccept"} as read back.
-Answer apiAuto(std::atomic<bool>& autoAcceptOn, bool enabled);
 
 // POST "/api/accept": accepts the open ready check; 400 when none waits.
 Answer apiAccept(league::Api& league);
@@ -39,11 +37,17 @@ class ReadyCheckAnswers {
 
  private:
   friend Answer apiDecline(league::Api& league, ReadyCheckAnswers& answers);
+  friend Answer apiAuto(std::atomic<bool>& autoAcceptOn, ReadyCheckAnswers& answers, bool enabled);
   friend void autoAcceptPass(league::Api& league, const std::atomic<bool>& autoAcceptOn, ReadyCheckAnswers& answers);
   const Clock clock_;
   std::mutex sending_;  // held across a decline or the loop's accept
   std::optional<std::chrono::steady_clock::time_point> declinedAt_;
 };
+
+// POST "/api/auto": stores the switch and answers {"ok", "autoAccept"} as
+// read back. Switching it on is the player's word that the next check is
+// the loop's: an earlier decline no longer holds it back.
+Answer apiAuto(std::atomic<bool>& autoAcceptOn, ReadyCheckAnswers& answers, bool enabled);
 
 // POST "/api/decline": declines the open ready check; 400 when none waits.
 Answer apiDecline(league::Api& league, ReadyCheckAnswers& answers);

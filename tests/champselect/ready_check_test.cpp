@@ -66,9 +66,10 @@ TEST(AutoAccept, SwitchedOffMakesNoCall) {
 
 TEST(AutoAccept, SwitchReadsBackOnlyTrue) {
   std::atomic<bool> on{false};
-  EXPECT_EQ(nlohmann::json(apiAuto(on, true)), json({{"ok", true}, {"autoAccept", true}}));
+  ReadyCheckAnswers answers;
+  EXPECT_EQ(nlohmann::json(apiAuto(on, answers, true)), json({{"ok", true}, {"autoAccept", true}}));
   EXPECT_TRUE(on.load());
-  EXPECT_EQ(nlohmann::json(apiAuto(on, false)), json({{"ok", true}, {"autoAccept", false}}));
+  EXPECT_EQ(nlohmann::json(apiAuto(on, answers, false)), json({{"ok", true}, {"autoAccept", false}}));
   EXPECT_FALSE(on.load());
 }
 
@@ -121,6 +122,21 @@ TEST(DeclineBeatsAutoAccept, AStaleUnansweredCheckIsNotAcceptedAfterADecline) {
   // A check that is never seen to end is the loop's again after a ready check's longest life.
   apiDecline(league, answers);
   clock.now += ReadyCheckAnswers::declineHolds;
+  autoAcceptPass(league, on, answers);
+  EXPECT_EQ(league.callKeys().back(), postAccept);
+}
+
+// A decline while the switch was off: the loop read nothing of that check,
+// so nothing showed it over. Switching auto-accept on hands the next check
+// to the loop.
+TEST(DeclineBeatsAutoAccept, SwitchingOnAfterADeclineLetsTheNextCheckBeAccepted) {
+  FakeLeague league;
+  ReadyCheckAnswers answers;
+  std::atomic<bool> on{false};
+  league.reply(postDecline, 204);
+  apiDecline(league, answers);
+  apiAuto(on, answers, true);
+  league.reply(getCheck, 200, {{"state", "InProgress"}, {"playerResponse", "None"}});
   autoAcceptPass(league, on, answers);
   EXPECT_EQ(league.callKeys().back(), postAccept);
 }
