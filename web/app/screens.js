@@ -92,7 +92,10 @@ const Screens = (() => {
       const response = text(readyCheck?.response);
       // Another player's decline ends the check too: no one missed anything.
       const fellThrough = text(readyCheck?.state) === 'PartyNotReady' || text(readyCheck?.state) === 'StrangerNotReady';
-      checkAnswered = response === 'Accepted' || response === 'Declined' || fellThrough;
+      // Once answered, the check stays answered: a state caught between the
+      // client's events of the check's end may show the phase still in the
+      // check but the check already reset, with no answer.
+      checkAnswered = checkAnswered === true || response === 'Accepted' || response === 'Declined' || fellThrough;
       missed = false;
     } else {
       const wentBack = screen === 'Lobby' || screen === 'Matchmaking' || screen === 'None';
