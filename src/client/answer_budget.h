@@ -13,12 +13,14 @@ class AnswerBudget {
   explicit AnswerBudget(std::size_t limit) : limit_(limit) {}
   std::size_t limit() const { return limit_; }
 
-  // One answer's part, given back when it goes.
+  // One answer's part, given back when it goes; then `heldTo`, when given,
+  // learns how much the answer's buffer came to hold.
   class Share {
    public:
-    explicit Share(AnswerBudget* budget) : budget_(budget) {}
+    explicit Share(AnswerBudget* budget, std::size_t* heldTo = nullptr) : budget_(budget), heldTo_(heldTo) {}
     ~Share() {
       if (budget_) budget_->used_ -= counted_;
+      if (heldTo_) *heldTo_ = counted_;
     }
     Share(const Share&) = delete;
     Share& operator=(const Share&) = delete;
@@ -34,6 +36,7 @@ class AnswerBudget {
 
    private:
     AnswerBudget* budget_;
+    std::size_t* heldTo_;
     std::size_t counted_ = 0;
   };
 

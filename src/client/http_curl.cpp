@@ -129,15 +129,8 @@ HttpReply perform(CURL* handle, const std::string& method, const std::string& ur
   Exchange exchange;
   exchange.handle = handle;
   exchange.bodyLimit = bodyLimit;
-  AnswerBudget::Share share(shared);
+  AnswerBudget::Share share(shared, held);
   exchange.share = &share;
-  struct Report {
-    AnswerBudget::Share& share;
-    std::size_t* held;
-    ~Report() {
-      if (held) *held = share.counted();
-    }
-  } report{share, held};
   char errorText[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());

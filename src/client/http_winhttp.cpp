@@ -306,14 +306,7 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
   // From here on the answer counts; a failure or the deadline only cuts the
   // body short, while a body that outgrows the limit fails.
   HttpReply reply{static_cast<int>(status), {}};
-  AnswerBudget::Share share(shared);
-  struct Report {
-    AnswerBudget::Share& share;
-    std::size_t* held;
-    ~Report() {
-      if (held) *held = share.counted();
-    }
-  } report{share, held};
+  AnswerBudget::Share share(shared, held);
   std::string& chunk = state.chunk;
   while (true) {
     state.expect();
