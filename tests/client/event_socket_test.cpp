@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "client/event_socket.h"
-#include "winhttp_stream_server.h"
+#include "websocket_test_server.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "winhttp_stream_server.h"
+#include "websocket_test_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

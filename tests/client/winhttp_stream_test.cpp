@@ -14,7 +14,7 @@
 
 #include "common/wine.h"
 #include "platform/platform.h"
-#include "winhttp_stream_server.h"
+#include "websocket_test_server.h"
 
 namespace {
 
