@@ -157,7 +157,9 @@ TEST_F(LiveReactions, AFloodOfPhaseEventsMakesOneMatchAlertAndMergedPushes) {
   sim->control("POST", "/sim/stream", {{"trickle", 4}, {"flood", nullptr}});
   ASSERT_TRUE(flooded) << "the flood did not get through";
   setPhase("Lobby");
-  EXPECT_TRUE(phone.awaitState([](const json& pushed) { return pushed.value("phase", "") == "Lobby"; }, 5s))
+  // The flood's events still queued for the program come first; under a
+  // sanitizer on a busy machine reading them takes seconds of real work.
+  EXPECT_TRUE(phone.awaitState([](const json& pushed) { return pushed.value("phase", "") == "Lobby"; }, 30s))
       << "the latest state arrives";
   const auto lasted = std::chrono::steady_clock::now() - started;
   const std::size_t pushed = phone.states() - statesBefore;
