@@ -32,7 +32,6 @@ class AnswerBudget {
       counted_ = capacity;
       return budget_->used_.fetch_add(grown) + grown <= budget_->limit_;
     }
-    std::size_t counted() const { return counted_; }
 
    private:
     AnswerBudget* budget_;
