@@ -40,7 +40,10 @@ TEST(SimDemo, PlaysWholeMatchesWaitingForThePlayerOnlyWhenItIsTheirTurn) {
     // The first ready check is left unanswered, the second accepted.
     if (phase == "ReadyCheck" && readyChecks == 2) sim.lcu("POST", "/lol-matchmaking/v1/ready-check/accept");
     if (phase == "ChampSelect") {
-      json session = sim.lcuJson("/lol-champ-select/v1/session");
+      // The draft may have ended between the two reads; the client then answers 404.
+      auto read = sim.lcu("GET", "/lol-champ-select/v1/session");
+      if (read.status != 200) continue;
+      json session = read.json();
       for (const auto& player : session["myTeam"]) {
         if (player["cellId"] != 2 && player["championPickIntent"].get<int>() > 0) teammateHovered = true;
       }
