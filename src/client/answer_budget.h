@@ -24,13 +24,19 @@ class AnswerBudget {
     }
     Share(const Share&) = delete;
     Share& operator=(const Share&) = delete;
-    // The answer's buffer now holds `capacity` bytes: false once the answers
-    // together hold more than the limit.
+    // The answer's buffer now holds `capacity` bytes: false when the answers
+    // together would hold more than the limit. A growth that does not fit
+    // takes nothing, so answers read at the same moment do not fail each
+    // other by what none of them got.
     bool holds(std::size_t capacity) {
       if (!budget_ || capacity <= counted_) return true;
       const std::size_t grown = capacity - counted_;
+      std::size_t used = budget_->used_.load();
+      do {
+        if (used + grown > budget_->limit_) return false;
+      } while (!budget_->used_.compare_exchange_weak(used, used + grown));
       counted_ = capacity;
-      return budget_->used_.fetch_add(grown) + grown <= budget_->limit_;
+      return true;
     }
 
    private:

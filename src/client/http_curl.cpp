@@ -64,6 +64,16 @@ size_t collectBody(char* data, size_t size, size_t count, void* user) {
     exchange->overLimit = true;
     return CURL_WRITEFUNC_ERROR;
   }
+  // A stated length is taken whole at the first piece: answers read side by
+  // side then either fit together or fail at once, rather than all growing
+  // until none fits.
+  if (exchange->body.empty()) {
+    curl_off_t stated = -1;
+    if (curl_easy_getinfo(exchange->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stated) == CURLE_OK && stated > 0) {
+      exchange->body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(
+          stated, static_cast<curl_off_t>(std::min<std::size_t>(exchange->bodyLimit, PTRDIFF_MAX)))));
+    }
+  }
   exchange->body.append(data, length);
   // Counted as the buffer grows, which is what memory holds.
   if (exchange->share && !exchange->share->holds(exchange->body.capacity())) {

@@ -301,12 +301,22 @@ HttpReply exchange(HINTERNET session, Transport transport, const std::string& me
 
   // Refused before any of the body is read. WinHTTP decodes nothing unless
   // asked, so the bytes counted are the bytes kept.
-  if (auto stated = statedLength(request); stated && *stated > bodyLimit) throw tooLarge();
+  const auto stated = statedLength(request);
+  if (stated && *stated > bodyLimit) throw tooLarge();
 
   // From here on the answer counts; a failure or the deadline only cuts the
   // body short, while a body that outgrows the limit fails.
   HttpReply reply{static_cast<int>(status), {}};
   AnswerBudget::Share share(shared, held);
+  // A stated length is taken whole before the first byte: answers read side
+  // by side then either fit together or fail at once.
+  if (stated && *stated > 0) {
+    reply.body.reserve(static_cast<std::size_t>(*stated));
+    if (!share.holds(reply.body.capacity())) {
+      throw ExchangeFailed(method + " " + url + ": the answers being read are larger than " +
+                           std::to_string(shared->limit()) + " bytes together");
+    }
+  }
   std::string& chunk = state.chunk;
   while (true) {
     state.expect();

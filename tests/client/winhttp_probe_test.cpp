@@ -1,5 +1,6 @@
 // The Windows HTTP client, run under Wine against the simulator over HTTPS
 // through tests/windows/http_probe.cpp.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,7 +94,8 @@ TEST(WinHttpUnderWine, TalksToTheSimulatedClientOverHttps) {
 
   EXPECT_EQ(results["deadline"]["error"], "ExchangeFailed");
   EXPECT_GE(results["deadline"]["elapsedMs"].get<int>(), 900);
-  EXPECT_LT(results["deadline"]["elapsedMs"].get<int>(), 2500) << "the deadline must end the wait, not the server";
+  // The server answers after 3 s: the deadline, not the answer, ended the wait.
+  EXPECT_THAT(results["deadline"]["message"].get<std::string>(), testing::HasSubstr("no answer before the deadline"));
   EXPECT_EQ(results["bad-url"]["error"], "RequestNotBuilt");
   EXPECT_EQ(results["refused"]["error"], "ExchangeFailed");
 
@@ -160,7 +162,8 @@ TEST(WinHttpUnderWine, LimitsAnswersAndFollowsNoRedirectForTheLeagueClient) {
   for (const char* over : {"stated-one-over", "chunked-endless", "until-close-endless", "web-over"}) {
     SCOPED_TRACE(over);
     EXPECT_EQ(results[over]["error"], "ExchangeFailed") << results[over];
-    EXPECT_LT(results[over]["elapsedMs"].get<int>(), 5000) << "the limit ends the exchange, not the deadline";
+    // The deadline is 10 s away: the limit ends the exchange.
+    EXPECT_THAT(results[over]["message"].get<std::string>(), testing::HasSubstr("the answer is larger than"));
     HostileServer::Served served = server.servedFor(std::string("/") + over, 10s);
     EXPECT_TRUE(served.peerLeft) << "the client hung up";
     if (std::string_view(over) != "stated-one-over") {

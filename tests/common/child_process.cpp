@@ -1,4 +1,5 @@
 #include "common/child_process.h"
+#include "common/test_paths.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -103,7 +104,7 @@ void ChildProcess::terminate() {
   }
 }
 
-std::string buildPath(const std::string& name) { return std::string(PKW_BINARY_DIR) + "/" + name; }
+std::string buildPath(const std::string& name) { return std::string(test_paths::buildDir()) + "/" + name; }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "pickwire-test-XXXXXX").string();

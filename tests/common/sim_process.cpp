@@ -1,4 +1,5 @@
 #include "common/sim_process.h"
+#include "common/test_paths.h"
 
 #include <fstream>
 #include <regex>
@@ -9,7 +10,7 @@
 
 using namespace std::chrono_literals;
 
-std::string simulatorProgram() { return std::string(PKW_SIMULATOR_DIR) + "/pickwire-lcu-sim"; }
+std::string simulatorProgram() { return std::string(test_paths::simulatorDir()) + "/pickwire-lcu-sim"; }
 
 SimProcess::SimProcess(const std::vector<std::string>& extraArgs) : ownFolder_(std::in_place) {
   folder_ = ownFolder_->path();

@@ -1,4 +1,5 @@
 #include "common/wine.h"
+#include "common/test_paths.h"
 
 #include <unistd.h>
 
@@ -10,7 +11,7 @@ std::string wineCommand() {
   return access(wine, X_OK) == 0 ? wine : "";
 }
 
-std::string windowsBuildFile(const std::string& name) { return std::string(PKW_SOURCE_DIR) + "/build/windows/" + name; }
+std::string windowsBuildFile(const std::string& name) { return std::string(test_paths::sourceDir()) + "/build/windows/" + name; }
 
 bool canRunUnderWine(const std::string& windowsProgram) {
   return !wineCommand().empty() && std::filesystem::exists(windowsBuildFile(windowsProgram));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/child_process.h"
+#include "common/test_paths.h"
 #include "host/network.h"
 #include "platform/platform.h"
 
@@ -27,7 +28,7 @@ TEST(LanPeer, ANameOtherThanThePcsIsRefusedFromTheLanToo) {
   const std::string name = thisPcName();
   ASSERT_FALSE(name.empty());
 
-  ChildProcess run("/usr/bin/unshare", {"-rn", "bash", std::string(PKW_SOURCE_DIR) + "/tests/host/lan_peer.sh",
+  ChildProcess run("/usr/bin/unshare", {"-rn", "bash", std::string(test_paths::sourceDir()) + "/tests/host/lan_peer.sh",
                                         buildPath("pickwire"), data.path(), "482913", name});
   std::string out = run.readUntil("\n403 Open Pickwire at the address the PC shows.\n", 30s);
   ASSERT_EQ(run.wait(10s), 0) << out;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/test_paths.h"
 #include "support/product.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr std::string_view productMarker = "{{PRODUCT}}";
 
 std::string generatedDocument() {
-  std::ifstream file(std::string(PKW_BINARY_DIR) + "/generated/app.html", std::ios::binary);
+  std::ifstream file(std::string(test_paths::buildDir()) + "/generated/app.html", std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();

@@ -41,9 +41,21 @@ TEST(WindowsBuild, FollowsTheClientsEventStreamUnderWine) {
   sim.control("POST", "/sim/phase", {{"phase", "ChampSelect"}});
   ASSERT_TRUE(waitUntil([&] { return state().contains("champSelect"); }, 20s)) << state().dump();
   state();  // the champion lists, read once for this draft
+  // A state read from the client costs a call or more per poll. While live,
+  // the client is read only by the model's check: its five resources every
+  // 2 s, whenever that falls, so the calls it may make meanwhile are
+  // allowed for from the time the polls took.
+  constexpr int polls = 20;
+  constexpr long readsPerCheck = 5;
   const long before = sim.requests();
-  for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(state()["live"], true);
-  EXPECT_EQ(sim.requests(), before) << "the state came from memory";
+  const auto started = std::chrono::steady_clock::now();
+  for (int poll = 0; poll < polls; ++poll) EXPECT_EQ(state()["live"], true);
+  const long calls = sim.requests() - before;
+  const long checks = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                          .count() / 2000 + 1;
+  ASSERT_LT(checks * readsPerCheck, polls) << "the polls took too long to tell memory from the client";
+  EXPECT_LE(calls, checks * readsPerCheck) << "the state came from memory: " << calls << " calls in " << polls
+                                           << " polls";
 
   // Armed in planning; the ban goes in when the turn's event arrives.
   auto armed = http.post(base + "/api/champion/arm", R"({"championId":157})",
