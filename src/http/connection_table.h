@@ -3,7 +3,8 @@
 // take every slot: each address has a cap well below the total, some room is
 // kept for an address that holds none, and when the server is full a
 // connection is closed to make room for the new one: first one whose peer
-// does not read its answers, then the one idle the longest.
+// does not read its answers, then the one idle the longest, those that never
+// asked anything before those that did.
 //
 // A connection's slot stays counted until its thread has let go of
 // everything it holds, also when the table closed it to make room, so the
@@ -33,6 +34,9 @@ struct ConnectionLimits {
   // for one of them to end, up to `waitForClosing`, and is refused after.
   std::size_t closing = 8;
   std::chrono::milliseconds waitForClosing{500};
+  // Newcomers that wait so, beyond `total` and `closing`. The accept thread
+  // never waits itself: it parks them, and goes on taking connections.
+  std::size_t waiting = 8;
   // A connection that has owed its peer answers this long (see writing())
   // has a peer that does not read them (a phone on the LAN takes a whole page
   // in far less), and one idle this long has no request on its way: either
@@ -42,7 +46,7 @@ struct ConnectionLimits {
 
 // The limits scaled down to what `openFiles` descriptors allow (0: no such
 // limit). Each connection holds four on Linux (its socket, and the poll set,
-// wake-up and timer of its own event loop), closing ones included; the rest
+// wake-up and timer of its own event loop), closing and waiting ones included; the rest
 // of the program keeps 64 for itself (the listening socket, the connection
 // being accepted, the League client's connections, files). A server allowed
 // more connections than it has descriptors for fails to create the next one.
@@ -63,6 +67,14 @@ class ConnectionTable {
   // Nothing when it is refused; may close another connection to make room,
   // and wait for connections closed earlier to end.
   std::optional<Id> admit(const std::string& host, Closer close);
+  // The same without waiting: `mustWait` when room would take closing one
+  // more connection than may be on their way out now (admit() would wait).
+  enum class Admission { admitted, refused, mustWait };
+  struct Admitted {
+    Admission how;
+    Id id = 0;
+  };
+  Admitted tryAdmit(const std::string& host, Closer close);
   // The connection waits for its next request, so it may be closed for room.
   // With `nextRequestIn`, the peer has already sent it without reading the
   // last answer (a pipeline): it owes answers, as while it writes.
@@ -100,8 +112,10 @@ class ConnectionTable {
     Clock::time_point since;      // when it began to be idle, or to owe
     bool pipelined = false;       // serves a request sent before the last answer was read
     bool piece = false;           // owes a piece of a stream
+    bool asked = false;           // a request has come in on it
   };
   bool closable(const Entry& entry, Clock::time_point now) const;
+  Admitted admitLocked(const std::string& host, Closer& close);
   std::map<Id, Entry>::iterator toClose(const std::string& host);
   void close(std::map<Id, Entry>::iterator it);
 

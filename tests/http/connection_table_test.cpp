@@ -142,6 +142,19 @@ TEST_F(FewClosing, ANewcomerIsRefusedWhileTooManyAreOnTheirWayOut) {
   EXPECT_EQ(closed, (std::vector<ConnectionTable::Id>{*a, *b}));
 }
 
+// The accept thread's way in: told to wait rather than made to, and nothing
+// closed for a newcomer that must wait.
+TEST_F(FewClosing, TryingToAdmitNeverWaits) {
+  auto a = connect("10.0.0.1");
+  ASSERT_TRUE(connect("10.0.0.2"));
+  ASSERT_TRUE(connect("10.0.0.3"));
+  auto tried = table.tryAdmit("10.0.0.4", [] {});
+  EXPECT_EQ(tried.how, ConnectionTable::Admission::mustWait);
+  EXPECT_EQ(closed.size(), 1u);
+  table.remove(*a);
+  EXPECT_EQ(table.tryAdmit("10.0.0.4", [] {}).how, ConnectionTable::Admission::admitted);
+}
+
 class WaitForClosing : public TableTest {
  protected:
   WaitForClosing() : TableTest(oneClosingAtATime(10s)) {}
@@ -164,7 +177,8 @@ TEST_F(WaitForClosing, ANewcomerWaitsForOneOnItsWayOut) {
 // connections (the address, what each is doing and for how long), then admits
 // one more.
 // Pipelining: it wrote an answer, and the next request was in before that was read.
-enum class Doing { idle, busy, writing, pipelining, streaming };
+// Served: idle again after answering a request.
+enum class Doing { idle, busy, writing, pipelining, streaming, served };
 struct Held {
   const char* host;
   Doing doing;
@@ -205,6 +219,7 @@ TEST_P(WhoMakesRoom, ClosesTheRightOne) {
     }
     if (c.held[i].doing == Doing::writing) table.writing(*id, Writing::answer);
     if (c.held[i].doing == Doing::streaming) table.writing(*id, Writing::piece);
+    if (c.held[i].doing == Doing::served) table.idle(*id);
     if (c.held[i].doing == Doing::pipelining) {
       table.writing(*id, Writing::answer);
       table.writing(*id, Writing::nothing);
@@ -235,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoomCase{"AStreamWritingAPieceMakesRoom",
                  {{"a", Doing::idle, 100ms}, {"n", Doing::streaming, 10ms}, {"n", Doing::idle, 5s}}, "n", 2},
         RoomCase{"AStalledStreamBeforeLongIdle", {{"a", Doing::idle, 5s}, {"s", Doing::streaming, 300ms}}, "n", 1},
+        // A client that asked and read its answers (a phone between polls)
+        // outlasts connections that never asked anything, however new.
+        RoomCase{"SilentBeforeServed", {{"p", Doing::served, 5s}, {"a", Doing::idle, 10ms}}, "n", 1},
+        RoomCase{"AnAnswerJustBegunBeforeServed", {{"p", Doing::served, 5s}, {"a", Doing::writing, 10ms}}, "n", 1},
+        RoomCase{"LongestServedWhenNoneElse", {{"p", Doing::served, 100ms}, {"q", Doing::served, 5s}}, "n", 1},
         // Not even its own idle one: a client that leaves its answers unread
         // does not get to push out one that reads them.
         RoomCase{"NoRoomForAnAddressThatIsWriting",
@@ -263,7 +283,7 @@ namespace {
 struct FitCase {
   const char* name;
   std::size_t openFiles;
-  std::size_t total, perAddress, kept, closing;
+  std::size_t total, perAddress, kept, closing, waiting;
 };
 
 class FitToOpenFiles : public testing::TestWithParam<FitCase> {};
@@ -275,18 +295,20 @@ TEST_P(FitToOpenFiles, LeavesDescriptorsForEveryConnectionItAdmits) {
   EXPECT_EQ(fitted.perAddress, c.perAddress);
   EXPECT_EQ(fitted.keptForNewAddresses, c.kept);
   EXPECT_EQ(fitted.closing, c.closing);
+  EXPECT_EQ(fitted.waiting, c.waiting);
 }
 
-// Four descriptors for each connection, those on their way out included, and
-// 64 for the rest of the program.
+// Four descriptors for each connection, those on their way out and those
+// waiting for them included, and 64 for the rest of the program.
 INSTANTIATE_TEST_SUITE_P(Cases, FitToOpenFiles,
-                         testing::Values(FitCase{"NoLimit", 0, 512, 32, 32, 8},
-                                         FitCase{"Plenty", 65536, 512, 32, 32, 8},
-                                         FitCase{"JustEnough", (512 + 8) * 4 + 64, 512, 32, 32, 8},
-                                         FitCase{"LinuxDefault", 1024, 232, 32, 29, 8},
-                                         FitCase{"Small", 256, 45, 11, 5, 3},
-                                         FitCase{"TwoHundred", 200, 32, 8, 4, 2},
-                                         FitCase{"Tiny", 20, 1, 1, 0, 1}),
+                         testing::Values(FitCase{"NoLimit", 0, 512, 32, 32, 8, 8},
+                                         FitCase{"Plenty", 65536, 512, 32, 32, 8, 8},
+                                         FitCase{"JustEnough", (512 + 8 + 8) * 4 + 64, 512, 32, 32, 8, 8},
+                                         FitCase{"OneShort", (512 + 8 + 8) * 4 + 63, 511, 32, 32, 8, 8},
+                                         FitCase{"LinuxDefault", 1024, 224, 32, 28, 8, 8},
+                                         FitCase{"Small", 256, 42, 10, 5, 3, 3},
+                                         FitCase{"TwoHundred", 200, 30, 7, 3, 2, 2},
+                                         FitCase{"Tiny", 20, 1, 1, 0, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
