@@ -74,6 +74,9 @@ class Connection {
 
   void serve(std::string remote) {
     remote_ = std::move(remote);
+    beast::error_code error;
+    stream_.socket().non_blocking(true, error);
+    nonBlocking_ = !error;
     Next next;
     // Bytes already read past the answered request are the next one, sent
     // before the answer was read.
@@ -83,6 +86,18 @@ class Connection {
     } else {
       stream_.close();
     }
+  }
+
+  // Runs `attempt` on the socket, which never waits: false when it would
+  // have had to, and the exchange then goes on with a step from there.
+  template <class Attempt>
+  bool tryNow(Attempt& attempt, beast::error_code& error) {
+    if (!nonBlocking_) return false;
+    error = {};
+    attempt(stream_.socket(), error);
+    if (error != asio::error::would_block && error != asio::error::try_again) return true;
+    error = {};
+    return false;
   }
 
   // Runs one asynchronous step on the connection's own io_context, bounded by
@@ -141,6 +156,7 @@ class Connection {
   const RequestHandler& handler_;
   const ServerLimits& limits_;
   std::string remote_;
+  bool nonBlocking_ = false;  // the socket's own calls never wait
 };
 
 }  // namespace http_serving
