@@ -6,10 +6,9 @@ ConnectionLimits fitToOpenFiles(ConnectionLimits limits, std::size_t openFiles) 
   constexpr std::size_t perConnection = 4, keptForTheRest = 64;
   if (openFiles == 0) return limits;
   std::size_t fit = openFiles > keptForTheRest + perConnection ? (openFiles - keptForTheRest) / perConnection : 1;
-  if (fit >= limits.total + limits.closing + limits.waiting) return limits;
+  if (fit >= limits.total + limits.closing) return limits;
   limits.closing = std::min(limits.closing, std::max<std::size_t>(1, fit / 16));
-  limits.waiting = std::min(limits.waiting, std::max<std::size_t>(1, fit / 16));
-  limits.total = fit > limits.closing + limits.waiting ? fit - limits.closing - limits.waiting : 1;
+  limits.total = std::max<std::size_t>(1, fit - limits.closing);
   limits.perAddress = std::min(limits.perAddress, std::max<std::size_t>(1, limits.total / 4));
   limits.keptForNewAddresses = std::min(limits.keptForNewAddresses, limits.total / 8);
   return limits;
@@ -17,38 +16,31 @@ ConnectionLimits fitToOpenFiles(ConnectionLimits limits, std::size_t openFiles) 
 
 std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& host, Closer close) {
   std::unique_lock lock(mu_);
-  auto admitted = admitLocked(host, close);
-  // Closing one more now would pass the descriptors budgeted: wait a moment
-  // for one of those on their way out.
-  if (admitted.how == Admission::mustWait &&
-      ended_.wait_for(lock, limits_.waitForClosing, [&] { return closed_ || closing_ < limits_.closing; })) {
-    admitted = admitLocked(host, close);
-  }
-  if (admitted.how != Admission::admitted) return std::nullopt;
-  return admitted.id;
-}
-
-ConnectionTable::Admitted ConnectionTable::tryAdmit(const std::string& host, Closer close) {
-  std::lock_guard lock(mu_);
-  return admitLocked(host, close);
-}
-
-ConnectionTable::Admitted ConnectionTable::admitLocked(const std::string& host, Closer& close) {
-  if (closed_) return {Admission::refused};
+  if (closed_) return std::nullopt;
   auto held = perHost_.find(host);
   std::size_t fromHost = held == perHost_.end() ? 0 : held->second;
-  if (fromHost >= limits_.perAddress) return {Admission::refused};
+  if (fromHost >= limits_.perAddress) return std::nullopt;
   std::size_t room = fromHost == 0 ? limits_.total : limits_.total - std::min(limits_.total, limits_.keptForNewAddresses);
-  if (entries_.size() - closing_ >= room) {
-    auto chosen = toClose(host);
-    if (chosen == entries_.end()) return {Admission::refused};
-    if (closing_ >= limits_.closing) return {Admission::mustWait};
-    this->close(chosen);
+  auto open = [&] { return entries_.size() - closing_; };
+  if (open() >= room) {
+    if (toClose(host) == entries_.end()) return std::nullopt;
+    // Closing one more now would pass the descriptors budgeted: wait a
+    // moment for one of those on their way out.
+    if (closing_ >= limits_.closing &&
+        !ended_.wait_for(lock, limits_.waitForClosing, [&] { return closed_ || closing_ < limits_.closing; })) {
+      return std::nullopt;
+    }
+    if (closed_) return std::nullopt;
+    if (open() >= room) {
+      auto chosen = toClose(host);
+      if (chosen == entries_.end()) return std::nullopt;
+      this->close(chosen);
+    }
   }
   Id id = nextId_++;
   entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_()});
   ++perHost_[host];
-  return {Admission::admitted, id};
+  return id;
 }
 
 // The longest at it, in this order: owing answers for `settled` or longer;

@@ -34,9 +34,6 @@ struct ConnectionLimits {
   // for one of them to end, up to `waitForClosing`, and is refused after.
   std::size_t closing = 8;
   std::chrono::milliseconds waitForClosing{500};
-  // Newcomers that wait so, beyond `total` and `closing`. The accept thread
-  // never waits itself: it parks them, and goes on taking connections.
-  std::size_t waiting = 8;
   // A connection that has owed its peer answers this long (see writing())
   // has a peer that does not read them (a phone on the LAN takes a whole page
   // in far less), and one idle this long has no request on its way: either
@@ -46,7 +43,7 @@ struct ConnectionLimits {
 
 // The limits scaled down to what `openFiles` descriptors allow (0: no such
 // limit). Each connection holds four on Linux (its socket, and the poll set,
-// wake-up and timer of its own event loop), closing and waiting ones included; the rest
+// wake-up and timer of its own event loop), closing ones included; the rest
 // of the program keeps 64 for itself (the listening socket, the connection
 // being accepted, the League client's connections, files). A server allowed
 // more connections than it has descriptors for fails to create the next one.
@@ -67,14 +64,6 @@ class ConnectionTable {
   // Nothing when it is refused; may close another connection to make room,
   // and wait for connections closed earlier to end.
   std::optional<Id> admit(const std::string& host, Closer close);
-  // The same without waiting: `mustWait` when room would take closing one
-  // more connection than may be on their way out now (admit() would wait).
-  enum class Admission { admitted, refused, mustWait };
-  struct Admitted {
-    Admission how;
-    Id id = 0;
-  };
-  Admitted tryAdmit(const std::string& host, Closer close);
   // The connection waits for its next request, so it may be closed for room.
   // With `nextRequestIn`, the peer has already sent it without reading the
   // last answer (a pipeline): it owes answers, as while it writes.
@@ -115,7 +104,6 @@ class ConnectionTable {
     bool asked = false;           // a request has come in on it
   };
   bool closable(const Entry& entry, Clock::time_point now) const;
-  Admitted admitLocked(const std::string& host, Closer& close);
   std::map<Id, Entry>::iterator toClose(const std::string& host);
   void close(std::map<Id, Entry>::iterator it);
 

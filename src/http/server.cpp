@@ -7,8 +7,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <condition_variable>
-#include <algorithm>
-#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -46,11 +44,6 @@ std::string remoteText(const tcp::endpoint& endpoint) {
   if (address.is_v6()) host = "[" + host + "]";
   return host + ":" + std::to_string(endpoint.port());
 }
-
-}  // namespace
-
-// Named, not anonymous: the server's waiting list holds connections.
-namespace http_serving {
 
 class Connection {
  public:
@@ -159,9 +152,7 @@ class Connection {
   bool nonBlocking_ = false;  // the socket's own calls never wait
 };
 
-}  // namespace http_serving
-
-using http_serving::Connection;
+}  // namespace
 
 struct HttpServer::Impl {
   Impl(RequestHandler h, ServerLimits l, ThreadStarter starter)
@@ -183,7 +174,7 @@ struct HttpServer::Impl {
   ConnectionRate rate;  // the accept thread's alone
   std::atomic<bool> stopping{false};
 
-  mutable std::mutex mu;  // guards `serving`, `workers` and `waiting`
+  mutable std::mutex mu;  // guards `serving` and `workers`
   std::condition_variable changed;
   bool serving = false;
   // A connection's thread; joined once it has finished, never detached.
@@ -192,23 +183,10 @@ struct HttpServer::Impl {
     bool finished = false;
   };
   std::list<Worker> workers;
-  // Newcomers to a full server that wait for connections closed to make room
-  // to end; the admitting thread takes them in order.
-  struct Parked {
-    std::shared_ptr<Connection> connection;
-    tcp::endpoint peer;
-    std::string host;
-  };
-  std::deque<Parked> waiting;
-  std::condition_variable parked;
-  bool admitting = false;  // the admitting thread runs
 
   std::string acceptLoop();
   void refuseNext();
-  void take(std::shared_ptr<Connection> connection, const tcp::endpoint& peer, std::string host);
-  void park(std::shared_ptr<Connection> connection, const tcp::endpoint& peer, std::string host);
-  void admitWaiting();
-  void start(std::shared_ptr<Connection> connection, ConnectionTable::Id id, const tcp::endpoint& peer);
+  void admit(std::shared_ptr<Connection> connection, const tcp::endpoint& peer);
   void joinFinished();
 };
 
@@ -219,7 +197,7 @@ std::string HttpServer::Impl::acceptLoop() {
     if (stopping) return "server closed";
     try {
       // Not make_shared: a constructor that throws there leaves a half-made
-      // control block behind for the sanitizers to trip on. One refused at
+      // control block behind for the sanitizers to trip on. One closed at
       // the door leaves its connection (and event loop) for the next.
       if (!connection) connection = std::make_unique<Connection>(handler, limits, table);
     } catch (const std::exception&) {
@@ -245,14 +223,13 @@ std::string HttpServer::Impl::acceptLoop() {
     backoff = std::chrono::milliseconds(5);
     joinFinished();
     tcp::endpoint peer = connection->socket().remote_endpoint(error);
-    std::string host = error ? std::string() : peerAddress(peer).to_string();
     // Gone already, or opening connections faster than any client of ours:
     // closed before it costs a thread.
-    if (error || !rate.allow(host)) {
+    if (error || !rate.allow(peerAddress(peer).to_string())) {
       connection->socket().close(error);
       continue;
     }
-    take(std::move(connection), peer, std::move(host));
+    admit(std::move(connection), peer);
   }
 }
 
@@ -266,79 +243,18 @@ void HttpServer::Impl::refuseNext() {
   refused.close(error);
 }
 
-// Gives the connection a slot and a thread of its own, parks it when room
-// for it waits for others to end, or closes it. Never waits itself.
-void HttpServer::Impl::take(std::shared_ptr<Connection> connection, const tcp::endpoint& peer, std::string host) {
-  bool queued;
-  {
-    // Those parked earlier come first.
-    std::lock_guard lock(mu);
-    queued = !waiting.empty();
-  }
-  if (!queued) {
-    auto admitted = table.tryAdmit(host, [raw = connection.get()] { raw->closeSoon(); });
-    if (admitted.how == ConnectionTable::Admission::admitted) start(std::move(connection), admitted.id, peer);
-    if (admitted.how != ConnectionTable::Admission::mustWait) return;
-  }
-  park(std::move(connection), peer, std::move(host));
-}
-
-// A full waiting list makes room for the newcomer by dropping the newest
-// parked connection of the address that has the most parked, when that is
-// more than the newcomer's own address has: a flood from a few addresses
-// cannot keep a phone out of the list, nor push out one parked before it.
-void HttpServer::Impl::park(std::shared_ptr<Connection> connection, const tcp::endpoint& peer, std::string host) {
-  std::shared_ptr<Connection> dropped;
-  {
-    std::lock_guard lock(mu);
-    if (waiting.size() >= limits.connections.waiting) {
-      auto parkedFrom = [&](const std::string& from) {
-        return std::count_if(waiting.begin(), waiting.end(), [&](const Parked& p) { return p.host == from; });
-      };
-      auto victim = waiting.end();
-      auto most = parkedFrom(host);
-      for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        auto count = parkedFrom(it->host);
-        if (count > most || (victim != waiting.end() && count == most)) {
-          most = count;
-          victim = it;
-        }
-      }
-      if (victim == waiting.end()) return;  // the newcomer goes: its address has parked as many as any
-      dropped = std::move(victim->connection);
-      waiting.erase(victim);
-    }
-    waiting.push_back({std::move(connection), peer, std::move(host)});
-  }
-  parked.notify_one();
-}
-
-// The admitting thread: takes parked connections in order, each waiting for
-// room as long as the table lets it, while the accept thread goes on.
-void HttpServer::Impl::admitWaiting() {
-  for (;;) {
-    Parked next;
-    {
-      std::unique_lock lock(mu);
-      parked.wait(lock, [&] { return !admitting || !waiting.empty(); });
-      if (!admitting) return;
-      next = std::move(waiting.front());
-      waiting.pop_front();
-    }
-    auto id = table.admit(next.host, [raw = next.connection.get()] { raw->closeSoon(); });
-    if (id) start(std::move(next.connection), *id, next.peer);
-  }
-}
-
-void HttpServer::Impl::start(std::shared_ptr<Connection> connection, ConnectionTable::Id id, const tcp::endpoint& peer) {
-  connection->holdSlot(id);
+// Gives the connection a slot and a thread of its own, or closes it.
+void HttpServer::Impl::admit(std::shared_ptr<Connection> connection, const tcp::endpoint& peer) {
+  auto id = table.admit(peerAddress(peer).to_string(), [raw = connection.get()] { raw->closeSoon(); });
+  if (!id) return;
+  connection->holdSlot(*id);
   std::list<Worker>::iterator worker;
   {
     std::lock_guard lock(mu);
     worker = workers.emplace(workers.end());
   }
   try {
-    std::thread thread = startThread([this, worker, id, remote = remoteText(peer), connection]() mutable {
+    std::thread thread = startThread([this, worker, id = *id, remote = remoteText(peer), connection]() mutable {
       connection->serve(remote);
       // No longer to be closed from elsewhere: it is about to go.
       table.ending(id);
@@ -426,28 +342,13 @@ std::string HttpServer::serve() {
     impl_->serving = true;
   }
   std::string result;
-  std::thread admitter;
   try {
-    {
-      std::lock_guard lock(impl_->mu);
-      impl_->admitting = true;
-    }
-    admitter = std::thread([this] { impl_->admitWaiting(); });
     result = impl_->acceptLoop();
   } catch (const std::exception& error) {
     // Whatever it was, the server stops as it would on a failed accept, and
     // the destructor does not wait for a loop that is gone.
     result = error.what();
   }
-  std::deque<Impl::Parked> parked;
-  {
-    std::lock_guard lock(impl_->mu);
-    impl_->admitting = false;
-    parked.swap(impl_->waiting);
-  }
-  impl_->parked.notify_all();
-  if (admitter.joinable()) admitter.join();
-  parked.clear();
   {
     std::lock_guard lock(impl_->mu);
     impl_->serving = false;

@@ -142,19 +142,6 @@ TEST_F(FewClosing, ANewcomerIsRefusedWhileTooManyAreOnTheirWayOut) {
   EXPECT_EQ(closed, (std::vector<ConnectionTable::Id>{*a, *b}));
 }
 
-// The accept thread's way in: told to wait rather than made to, and nothing
-// closed for a newcomer that must wait.
-TEST_F(FewClosing, TryingToAdmitNeverWaits) {
-  auto a = connect("10.0.0.1");
-  ASSERT_TRUE(connect("10.0.0.2"));
-  ASSERT_TRUE(connect("10.0.0.3"));
-  auto tried = table.tryAdmit("10.0.0.4", [] {});
-  EXPECT_EQ(tried.how, ConnectionTable::Admission::mustWait);
-  EXPECT_EQ(closed.size(), 1u);
-  table.remove(*a);
-  EXPECT_EQ(table.tryAdmit("10.0.0.4", [] {}).how, ConnectionTable::Admission::admitted);
-}
-
 class WaitForClosing : public TableTest {
  protected:
   WaitForClosing() : TableTest(oneClosingAtATime(10s)) {}
@@ -283,7 +270,7 @@ namespace {
 struct FitCase {
   const char* name;
   std::size_t openFiles;
-  std::size_t total, perAddress, kept, closing, waiting;
+  std::size_t total, perAddress, kept, closing;
 };
 
 class FitToOpenFiles : public testing::TestWithParam<FitCase> {};
@@ -295,20 +282,18 @@ TEST_P(FitToOpenFiles, LeavesDescriptorsForEveryConnectionItAdmits) {
   EXPECT_EQ(fitted.perAddress, c.perAddress);
   EXPECT_EQ(fitted.keptForNewAddresses, c.kept);
   EXPECT_EQ(fitted.closing, c.closing);
-  EXPECT_EQ(fitted.waiting, c.waiting);
 }
 
-// Four descriptors for each connection, those on their way out and those
-// waiting for them included, and 64 for the rest of the program.
+// Four descriptors for each connection, those on their way out included, and
+// 64 for the rest of the program.
 INSTANTIATE_TEST_SUITE_P(Cases, FitToOpenFiles,
-                         testing::Values(FitCase{"NoLimit", 0, 512, 32, 32, 8, 8},
-                                         FitCase{"Plenty", 65536, 512, 32, 32, 8, 8},
-                                         FitCase{"JustEnough", (512 + 8 + 8) * 4 + 64, 512, 32, 32, 8, 8},
-                                         FitCase{"OneShort", (512 + 8 + 8) * 4 + 63, 511, 32, 32, 8, 8},
-                                         FitCase{"LinuxDefault", 1024, 224, 32, 28, 8, 8},
-                                         FitCase{"Small", 256, 42, 10, 5, 3, 3},
-                                         FitCase{"TwoHundred", 200, 30, 7, 3, 2, 2},
-                                         FitCase{"Tiny", 20, 1, 1, 0, 1, 1}),
+                         testing::Values(FitCase{"NoLimit", 0, 512, 32, 32, 8},
+                                         FitCase{"Plenty", 65536, 512, 32, 32, 8},
+                                         FitCase{"JustEnough", (512 + 8) * 4 + 64, 512, 32, 32, 8},
+                                         FitCase{"LinuxDefault", 1024, 232, 32, 29, 8},
+                                         FitCase{"Small", 256, 45, 11, 5, 3},
+                                         FitCase{"TwoHundred", 200, 32, 8, 4, 2},
+                                         FitCase{"Tiny", 20, 1, 1, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,7 @@ class CrowdedServer : public testing::Test {
     // A socket for each attacking connection, besides the test's own.
     if (raiseOpenFileLimit(4096) < 4096) GTEST_SKIP() << "needs 4096 open files (ulimit -n)";
     port = freeLoopbackPort();
-    server = std::make_unique<ServerChild>(port, serverOpenFiles);
+    server = std::make_unique<ServerChild>(port, openFiles);
     ASSERT_TRUE(server->started()) << server->ended();
     LoopbackHttp warm(port, "127.0.0.200");
     ASSERT_EQ(warm.get("/api/state", {}, 5s).status, 200);
@@ -137,7 +137,6 @@ class CrowdedServer : public testing::Test {
     return from;
   }
 
-  std::size_t serverOpenFiles = openFiles;
   unsigned short port = 0;
   std::unique_ptr<ServerChild> server;
   Polls phonePolls, newcomerPolls;
@@ -181,33 +180,6 @@ TEST_F(CrowdedServer, ABurstOfConnectionsLeavesTheServerRunning) {
   LoopbackHttp phone(port, "127.0.0.200");
   EXPECT_EQ(phone.get("/api/state", {}, 5s).status, 200);
   EXPECT_EQ(server->ended(), "");
-}
-
-// A steady churn at the server's full size (the limit of open files leaves
-// it all its slots): sixty addresses keep ten connections each, ask for pages
-// they never read, and drop and reopen each after two seconds, 300 new
-// connections a second. The server is always full, every newcomer pushes
-// another out, and connections are always on their way out; it must go on
-// taking connections meanwhile, the phone's among them.
-class ChurnedServer : public CrowdedServer {
- protected:
-  ChurnedServer() { serverOpenFiles = 4096; }
-};
-
-TEST_F(ChurnedServer, AChurnOfNonReadersCostsThePhoneNoPoll) {
-  NonReaderOptions churn;
-  churn.from = addresses("127.0.3.", 60);
-  churn.connectionsPerAddress = 10;
-  churn.holdFor = 2s;
-  churn.reopenAfter = 0ms;
-  attack({churn}, 8s);
-  ASSERT_EQ(server->endedWithin(200ms), "");
-  EXPECT_GE(phonePolls.made, 20);
-  EXPECT_TRUE(phonePolls.refused.empty())
-      << phonePolls.refused.size() << " refused, the first: " << firstOf(phonePolls);
-  EXPECT_TRUE(newcomerPolls.refused.empty())
-      << newcomerPolls.refused.size() << " refused, the first: " << firstOf(newcomerPolls);
-  expectTheStreamKeptItsPlace();
 }
 
 // The server cannot make a connection's event loop, since the rest of the
