@@ -38,18 +38,21 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& hos
     }
   }
   Id id = nextId_++;
-  entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_(), false, false});
+  entries_.emplace(id, Entry{host, std::move(close), State::idle, clock_++, now_()});
   ++perHost_[host];
   return id;
 }
 
-// The longest at it, in this order: owing answers for `settled` or longer,
-// idle for that long, owing, idle. None when every one is busy, or when
-// `host` owes answers itself.
+// The longest at it, in this order: owing answers for `settled` or longer;
+// idle for that long without ever having asked anything; owing; idle without
+// having asked anything; idle after asking. A client that has asked and read
+// its answers (a phone between polls) outlasts connections that never asked,
+// however fast they come. None when every one is busy, or when `host` owes
+// answers itself.
 std::map<ConnectionTable::Id, ConnectionTable::Entry>::iterator ConnectionTable::toClose(const std::string& host) {
   const auto now = now_();
   const auto none = entries_.end();
-  auto stalled = none, longIdle = none, owing = none, idle = none;
+  auto stalled = none, silentLong = none, owing = none, silent = none, served = none;
   for (auto it = entries_.begin(); it != none; ++it) {
     const Entry& entry = it->second;
     if (!closable(entry, now)) continue;
@@ -59,11 +62,11 @@ std::map<ConnectionTable::Id, ConnectionTable::Entry>::iterator ConnectionTable:
       auto& longest = settled ? stalled : owing;
       if (longest == none || entry.since < longest->second.since) longest = it;
     } else {
-      auto& longest = settled ? longIdle : idle;
+      auto& longest = entry.asked ? served : settled ? silentLong : silent;
       if (longest == none || entry.idleOrder < longest->second.idleOrder) longest = it;
     }
   }
-  for (auto chosen : {stalled, longIdle, owing, idle}) {
+  for (auto chosen : {stalled, silentLong, owing, silent, served}) {
     if (chosen != none) return chosen;
   }
   return none;
@@ -106,6 +109,7 @@ bool ConnectionTable::busy(Id id) {
     return false;
   }
   if (it->second.state != State::owing) it->second.state = State::busy;
+  it->second.asked = true;
   return true;
 }
 

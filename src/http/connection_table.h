@@ -3,7 +3,8 @@
 // take every slot: each address has a cap well below the total, some room is
 // kept for an address that holds none, and when the server is full a
 // connection is closed to make room for the new one: first one whose peer
-// does not read its answers, then the one idle the longest.
+// does not read its answers, then the one idle the longest, those that never
+// asked anything before those that did.
 //
 // A connection's slot stays counted until its thread has let go of
 // everything it holds, also when the table closed it to make room, so the
@@ -100,6 +101,7 @@ class ConnectionTable {
     Clock::time_point since;      // when it began to be idle, or to owe
     bool pipelined = false;       // serves a request sent before the last answer was read
     bool piece = false;           // owes a piece of a stream
+    bool asked = false;           // a request has come in on it
   };
   bool closable(const Entry& entry, Clock::time_point now) const;
   std::map<Id, Entry>::iterator toClose(const std::string& host);

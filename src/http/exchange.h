@@ -52,6 +52,9 @@ inline bool knownTransferCoding(const http::request_header<>& header) {
 // `Steps` runs one asynchronous operation on the stream to its end, bounded
 // by a deadline: `beast::error_code runStep(steady_clock::time_point, Start)`,
 // where `Start` begins the operation with the completion handler it is given.
+// It may also offer `bool tryNow(Attempt, beast::error_code&)`, which runs
+// synchronous calls on a stream that never waits, so that a step that can be
+// done at once costs no timer and no event loop.
 template <class Stream, class Steps>
 class Exchange {
  public:
@@ -70,8 +73,14 @@ class Exchange {
     // No parser limit: readBody keeps the first maxBodyBytes and never reads past them.
     // (A "none" limit compares wrongly in this Beast version, so use the largest number.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.headerTimeout,
-                                [&](auto done) { http::async_read_header(stream_, buffer_, parser, done); });
+    // A request that is already in is read at once; only one still on its
+    // way is waited for, with the timer, from where the first read stopped.
+    beast::error_code error;
+    if (!doneNow([&](auto& sync, beast::error_code& failed) { http::read_header(sync, buffer_, parser, failed); },
+                 error)) {
+      error = steps_.runStep(std::chrono::steady_clock::now() + limits_.headerTimeout,
+                             [&](auto done) { http::async_read_header(stream_, buffer_, parser, done); });
+    }
     if (error) {
       if (error != http::error::end_of_stream && error != beast::error::timeout &&
           error.category() == beast::error_code(http::error::bad_method).category()) {
@@ -144,6 +153,18 @@ class Exchange {
     return body;
   }
 
+  // Runs `attempt` (synchronous calls on the stream) when the steps offer a
+  // stream that never waits; false when they do not, or when it would have
+  // had to wait, and then the step is to be run from where it stopped.
+  template <class Attempt>
+  bool doneNow(Attempt attempt, beast::error_code& error) {
+    if constexpr (requires { steps_.tryNow(attempt, error); }) {
+      return steps_.tryNow(attempt, error);
+    } else {
+      return false;
+    }
+  }
+
   // Tells whoever watches the connection what it writes, for one scope.
   class WriteScope {
    public:
@@ -183,8 +204,14 @@ class Exchange {
     answer.body() = response.body;
     answer.prepare_payload();
     http::response_serializer<http::string_body> serializer(answer);
+    // Most answers fit the socket's buffer whole: written at once, they never
+    // owe the peer anything. The rest, from where that stopped, with the timer.
+    beast::error_code error;
+    if (!head && doneNow([&](auto& sync, beast::error_code& failed) { http::write(sync, serializer, failed); }, error)) {
+      return !error;
+    }
     WriteScope writing(*writing_, Writing::answer);
-    auto error = steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout, [&](auto done) {
+    error = steps_.runStep(std::chrono::steady_clock::now() + limits_.writeTimeout, [&](auto done) {
       // A HEAD answer carries the headers of the GET answer and no body.
       if (head) {
         http::async_write_header(stream_, serializer, done);

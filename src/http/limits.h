@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "http/connection_rate.h"
 #include "http/connection_table.h"
 
 struct ServerLimits {
@@ -18,4 +19,5 @@ struct ServerLimits {
   std::chrono::milliseconds writeTimeout{60'000};
   std::size_t maxHeaderBytes = 64 * 1024;
   ConnectionLimits connections;
+  ConnectionRateLimits newConnections;
 };

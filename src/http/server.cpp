@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "http/connection_rate.h"
 #include "http/exchange.h"
 
 namespace asio = boost::asio;
@@ -66,6 +67,9 @@ class Connection {
 
   void serve(std::string remote) {
     remote_ = std::move(remote);
+    beast::error_code error;
+    stream_.socket().non_blocking(true, error);
+    nonBlocking_ = !error;
     Next next;
     // Bytes already read past the answered request are the next one, sent
     // before the answer was read.
@@ -75,6 +79,18 @@ class Connection {
     } else {
       stream_.close();
     }
+  }
+
+  // Runs `attempt` on the socket, which never waits: false when it would
+  // have had to, and the exchange then goes on with a step from there.
+  template <class Attempt>
+  bool tryNow(Attempt& attempt, beast::error_code& error) {
+    if (!nonBlocking_) return false;
+    error = {};
+    attempt(stream_.socket(), error);
+    if (error != asio::error::would_block && error != asio::error::try_again) return true;
+    error = {};
+    return false;
   }
 
   // Runs one asynchronous step on the connection's own io_context, bounded by
@@ -133,13 +149,18 @@ class Connection {
   const RequestHandler& handler_;
   const ServerLimits& limits_;
   std::string remote_;
+  bool nonBlocking_ = false;  // the socket's own calls never wait
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
   Impl(RequestHandler h, ServerLimits l, ThreadStarter starter)
-      : handler(std::move(h)), limits(l), startThread(std::move(starter)), table(l.connections) {
+      : handler(std::move(h)),
+        limits(l),
+        startThread(std::move(starter)),
+        table(l.connections),
+        rate(l.newConnections) {
     if (!startThread) startThread = [](std::function<void()> run) { return std::thread(std::move(run)); };
   }
 
@@ -150,6 +171,7 @@ struct HttpServer::Impl {
   ServerLimits limits;
   ThreadStarter startThread;
   ConnectionTable table;
+  ConnectionRate rate;  // the accept thread's alone
   std::atomic<bool> stopping{false};
 
   mutable std::mutex mu;  // guards `serving` and `workers`
@@ -170,13 +192,14 @@ struct HttpServer::Impl {
 
 std::string HttpServer::Impl::acceptLoop() {
   auto backoff = std::chrono::milliseconds(5);
+  std::shared_ptr<Connection> connection;
   for (;;) {
     if (stopping) return "server closed";
-    std::shared_ptr<Connection> connection;
     try {
       // Not make_shared: a constructor that throws there leaves a half-made
-      // control block behind for the sanitizers to trip on.
-      connection = std::make_unique<Connection>(handler, limits, table);
+      // control block behind for the sanitizers to trip on. One closed at
+      // the door leaves its connection (and event loop) for the next.
+      if (!connection) connection = std::make_unique<Connection>(handler, limits, table);
     } catch (const std::exception&) {
       // Its event loop needs descriptors (or memory) the process does not have
       // now: a shortage like any other, so the connection waiting is refused.
@@ -200,7 +223,13 @@ std::string HttpServer::Impl::acceptLoop() {
     backoff = std::chrono::milliseconds(5);
     joinFinished();
     tcp::endpoint peer = connection->socket().remote_endpoint(error);
-    if (!error) admit(std::move(connection), peer);
+    // Gone already, or opening connections faster than any client of ours:
+    // closed before it costs a thread.
+    if (error || !rate.allow(peerAddress(peer).to_string())) {
+      connection->socket().close(error);
+      continue;
+    }
+    admit(std::move(connection), peer);
   }
 }
 

@@ -164,7 +164,8 @@ TEST_F(WaitForClosing, ANewcomerWaitsForOneOnItsWayOut) {
 // connections (the address, what each is doing and for how long), then admits
 // one more.
 // Pipelining: it wrote an answer, and the next request was in before that was read.
-enum class Doing { idle, busy, writing, pipelining, streaming };
+// Served: idle again after answering a request.
+enum class Doing { idle, busy, writing, pipelining, streaming, served };
 struct Held {
   const char* host;
   Doing doing;
@@ -205,6 +206,7 @@ TEST_P(WhoMakesRoom, ClosesTheRightOne) {
     }
     if (c.held[i].doing == Doing::writing) table.writing(*id, Writing::answer);
     if (c.held[i].doing == Doing::streaming) table.writing(*id, Writing::piece);
+    if (c.held[i].doing == Doing::served) table.idle(*id);
     if (c.held[i].doing == Doing::pipelining) {
       table.writing(*id, Writing::answer);
       table.writing(*id, Writing::nothing);
@@ -235,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoomCase{"AStreamWritingAPieceMakesRoom",
                  {{"a", Doing::idle, 100ms}, {"n", Doing::streaming, 10ms}, {"n", Doing::idle, 5s}}, "n", 2},
         RoomCase{"AStalledStreamBeforeLongIdle", {{"a", Doing::idle, 5s}, {"s", Doing::streaming, 300ms}}, "n", 1},
+        // A client that asked and read its answers (a phone between polls)
+        // outlasts connections that never asked anything, however new.
+        RoomCase{"SilentBeforeServed", {{"p", Doing::served, 5s}, {"a", Doing::idle, 10ms}}, "n", 1},
+        RoomCase{"AnAnswerJustBegunBeforeServed", {{"p", Doing::served, 5s}, {"a", Doing::writing, 10ms}}, "n", 1},
+        RoomCase{"LongestServedWhenNoneElse", {{"p", Doing::served, 100ms}, {"q", Doing::served, 5s}}, "n", 1},
         // Not even its own idle one: a client that leaves its answers unread
         // does not get to push out one that reads them.
         RoomCase{"NoRoomForAnAddressThatIsWriting",

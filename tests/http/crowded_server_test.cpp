@@ -124,8 +124,9 @@ class CrowdedServer : public testing::Test {
     for (const auto& kind : counts) {
       std::cout << kind.opened << " attacking connections opened, " << kind.ended << " seen ended; ";
     }
-    std::cout << "the phone " << phonePolls.refused.size() << " of " << phonePolls.made
-              << " polls refused, new addresses " << newcomerPolls.refused.size() << " of " << newcomerPolls.made
+    std::cout << "the phone " << phonePolls.refused.size() << " of " << phonePolls.made << " polls refused"
+              << (phonePolls.refused.empty() ? "" : " (" + firstOf(phonePolls) + ")") << ", new addresses "
+              << newcomerPolls.refused.size() << " of " << newcomerPolls.made
               << "; its stream " << (phoneStream.closed ? "closed" : "open") << " with " << phoneStream.pieces
               << " pieces, at most " << phoneStream.longestGapS << " s apart\n";
   }
