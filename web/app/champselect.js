@@ -44,6 +44,8 @@ const ChampSelect = (() => {
   };
   /** @type {Listeners<Json>} */
   const summaryPainted = Signal.create();
+  /** @type {Listeners<number>} */
+  const choiceChanged = Signal.create();
   /** The layout of a phone on its side (app.css): the draft on the left, the tools on the right. */
   const sideBySide = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
 
@@ -131,6 +133,7 @@ const ChampSelect = (() => {
     draft.selected = 0;
     Countdown.stop();
     show(byId('lockButton'), false);
+    paintLockedBar();
   }
 
   // ---- Action bar ----
@@ -150,7 +153,7 @@ const ChampSelect = (() => {
     }
     /** @type {Array<[boolean, string]>} */
     const parts = finalPhase() ? [[true, 'Final phase.'], [false, ' ']] : [];
-    const locked = toInt(object(Feed.summary()?.me)?.championId);
+    const locked = lockedChampion();
     if (locked !== 0) {
       const where = sideBySide.matches ? 'to the right' : 'below';
       return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes ' + where + '.']];
@@ -207,6 +210,7 @@ const ChampSelect = (() => {
     const result = draft.lockResult && draft.lockResult.until > performance.now() ? draft.lockResult : null;
     // A result outlives its action: "Banned." shows even after the ban is done.
     show(button, action !== null || result !== null);
+    paintLockedBar();
     if (!action && !result) return;
     const candidate = lockCandidate();
     const armed = armedChampion();
@@ -219,6 +223,24 @@ const ChampSelect = (() => {
     setClass(button, 'busy', draft.lockBusy);
     setClass(button, 'failed', !draft.lockBusy && result?.failed === true);
     setAttr(button, 'aria-busy', draft.lockBusy ? 'true' : null);
+  }
+
+  /** The player's locked champion; 0 before the lock. */
+  function lockedChampion() {
+    return toInt(object(Feed.summary()?.me)?.championId);
+  }
+
+  /**
+   * Once the player's champion is locked and the button has nothing more to
+   * do, the bar keeps saying so, however far the player scrolls.
+   */
+  function paintLockedBar() {
+    const locked = lockedChampion();
+    const shown = Feed.screen() === 'ChampSelect' && locked !== 0 && byId('lockButton').hidden;
+    show(byId('lockedBar'), shown);
+    if (!shown) return;
+    setText(byId('lockedName'), championName(locked));
+    setImage(/** @type {HTMLImageElement} */ (byId('lockedFace')), championImage(locked));
   }
 
   /** Shows a request's outcome on the button itself for a moment. @param {string} words @param {boolean} failed */
@@ -434,10 +456,13 @@ const ChampSelect = (() => {
     const ban = currentAction()?.type === 'ban';
     const available = Array.isArray(summary?.available) ? new Set(summary.available.map(toInt)) : null;
     const banned = new Set(list(summary?.bans).map(toInt));
+    const mine = lockedChampion();
     for (const tile of draft.tiles) {
       const isBanned = banned.has(tile.id);
-      const dim = (available !== null && !available.has(tile.id)) || isBanned;
-      setText(tile.spoken, isBanned ? '(banned)' : dim ? '(not available)' : '');
+      const isMine = tile.id === mine;
+      const dim = !isMine && ((available !== null && !available.has(tile.id)) || isBanned);
+      setText(tile.spoken, isMine ? '(your pick, locked in)' : isBanned ? '(banned)' : dim ? '(not available)' : '');
+      setClass(tile.button, 'mine', isMine);
       const selected = tile.id === chosen;
       setClass(tile.button, 'dim', dim);
       // Banned and unavailable champions can still be tapped; the client has the last word.
@@ -446,6 +471,7 @@ const ChampSelect = (() => {
       setClass(tile.button, 'for-ban', selected && ban);
       setAttr(tile.button, 'aria-pressed', selected ? 'true' : 'false');
     }
+    choiceChanged.tell(chosen);
   }
 
   /** @param {number} id */
@@ -508,5 +534,11 @@ const ChampSelect = (() => {
     followClient,
     /** Tells `handler` of each summary this screen paints. */
     onSummary: summaryPainted.listen,
+    /** Chooses a champion for the player's action, as a tap on its tile does. */
+    choose: tapTile,
+    /** The champion the lock button acts on; 0 for none. */
+    candidate: lockCandidate,
+    /** Tells `handler` the champion the lock button acts on whenever the grid's mark is painted. */
+    onChoice: choiceChanged.listen,
   };
 })();
