@@ -138,20 +138,25 @@ const ChampSelect = (() => {
 
   // ---- Action bar ----
 
-  /** Parts of the bar's line: [bold?, text]; names are always plain text. @returns {Array<[boolean, string]>} */
+  /**
+   * Parts of the bar's line: [bold?, text, secondary?]; names are always plain
+   * text. A secondary part repeats what the lock button or the grid shows, and
+   * gives way on a screen too short for it.
+   * @returns {Array<[boolean, string, boolean?]>}
+   */
   function actionBarParts() {
     const action = currentAction();
     if (action) {
       const verb = action.type === 'ban' ? 'ban' : 'pick';
-      /** @type {Array<[boolean, string]>} */
+      /** @type {Array<[boolean, string, boolean?]>} */
       const parts = action.isInProgress === true
         ? [[true, 'Your turn to ' + verb + '.']]
-        : [[true, 'Coming up: your ' + verb + '.'], [false, ' You can hover now.']];
+        : [[true, 'Coming up: your ' + verb + '.'], [false, ' You can hover now.', true]];
       const hovered = toInt(action.championId);
-      if (hovered !== 0) parts.push([false, ' Hovering ' + championName(hovered) + (verb === 'ban' ? ' to ban.' : '.')]);
+      if (hovered !== 0) parts.push([false, ' Hovering ' + championName(hovered) + (verb === 'ban' ? ' to ban.' : '.'), true]);
       return parts;
     }
-    /** @type {Array<[boolean, string]>} */
+    /** @type {Array<[boolean, string, boolean?]>} */
     const parts = finalPhase() ? [[true, 'Final phase.'], [false, ' ']] : [];
     const locked = lockedChampion();
     if (locked !== 0) {
@@ -174,8 +179,8 @@ const ChampSelect = (() => {
     draft.actionBarKey = key;
     const bar = byId('actionBar');
     setClass(bar, 'for-ban', currentAction()?.type === 'ban');
-    bar.replaceChildren(...parts.map(([bold, words]) =>
-      bold ? make('strong', '', words) : document.createTextNode(words)));
+    bar.replaceChildren(...parts.map(([bold, words, secondary]) =>
+      bold ? make('strong', '', words) : secondary ? make('span', 'secondary', words) : document.createTextNode(words)));
   }
 
   // ---- Lock button ----

@@ -62,7 +62,10 @@ const Favourites = (() => {
     image.alt = '';
     image.decoding = 'async';
     setImage(image, Catalogue.championImage(id));
-    button.append(image, make('span', 'favourite-name', Catalogue.championName(id)), make('span', 'visually-hidden'));
+    // The star marks a pinned one to the eye; the pin button says it in words.
+    const star = make('span', 'favourite-star', '\u2605');
+    star.setAttribute('aria-hidden', 'true');
+    button.append(image, star, make('span', 'favourite-name', Catalogue.championName(id)), make('span', 'visually-hidden'));
     button.addEventListener('click', () => ChampSelect.choose(id));
     return button;
   }
@@ -79,8 +82,8 @@ const Favourites = (() => {
     show(pin, candidate !== 0);
     if (candidate !== 0) {
       const pinned = kept.pinned.includes(candidate);
-      setText(pin, (pinned ? 'Unpin ' : 'Pin ') + Catalogue.championName(candidate));
-      setAttr(pin, 'aria-pressed', String(pinned));
+      setText(byId('pinStar'), pinned ? '\u2605' : '\u2606');
+      setText(byId('pinWords'), (pinned ? 'Unpin ' : 'Pin ') + Catalogue.championName(candidate));
     }
     for (const [id, chip] of chips) {
       if (!ids.includes(id)) {
