@@ -245,7 +245,12 @@ const ChampSelect = (() => {
     show(byId('lockedBar'), shown);
     if (!shown) return;
     setText(byId('lockedName'), championName(locked));
-    setImage(/** @type {HTMLImageElement} */ (byId('lockedFace')), championImage(locked));
+    if (byId('lockedFace').dataset.champion !== String(locked)) {
+      const face = championFace(locked, 'locked-face');
+      face.id = 'lockedFace';
+      face.dataset.champion = String(locked);
+      byId('lockedFace').replaceWith(face);
+    }
   }
 
   /** Shows a request's outcome on the button itself for a moment. @param {string} words @param {boolean} failed */
@@ -413,6 +418,29 @@ const ChampSelect = (() => {
 
   // ---- Champion grid ----
 
+  /**
+   * A champion's picture over the first letter of its name, which shows
+   * until the picture loads, or for good when it fails. Hidden from screen
+   * readers: the button holding it is named by the champion's name.
+   * @param {number} id @param {string} className
+   */
+  function championFace(id, className) {
+    const face = make('span', className);
+    face.setAttribute('aria-hidden', 'true');
+    face.append(document.createTextNode(Array.from(championName(id))[0] ?? '?'));
+    const url = championImage(id);
+    if (url) {
+      const image = make('img');
+      image.alt = '';
+      image.loading = 'lazy';
+      image.decoding = 'async';
+      image.addEventListener('error', () => image.remove(), { once: true });
+      image.src = url;
+      face.append(image);
+    }
+    return face;
+  }
+
   /** @param {Champion[]} champions */
   function buildGrid(champions) {
     if (draft.tiles.length > 0) return;
@@ -420,20 +448,7 @@ const ChampSelect = (() => {
     const tiles = champions.map((champion) => {
       const button = make('button', 'tile');
       button.type = 'button';
-      const face = make('span', 'tile-face');
-      // The tile is named by the champion's name alone, not the letter standing in for the picture.
-      face.setAttribute('aria-hidden', 'true');
-      face.append(document.createTextNode(Array.from(champion.name)[0] ?? '?'));
-      const url = championImage(champion.id);
-      if (url) {
-        const image = make('img');
-        image.alt = '';
-        image.loading = 'lazy';
-        image.decoding = 'async';
-        image.addEventListener('error', () => image.remove(), { once: true });
-        image.src = url;
-        face.append(image);
-      }
+      const face = championFace(champion.id, 'tile-face');
       // Why a dimmed tile is dimmed, for screen readers: the dimming says it to the eye.
       const spoken = make('span', 'visually-hidden');
       button.append(face, make('span', 'tile-name', champion.name), spoken);
@@ -539,6 +554,7 @@ const ChampSelect = (() => {
     followClient,
     /** Tells `handler` of each summary this screen paints. */
     onSummary: summaryPainted.listen,
+    face: championFace,
     /** Chooses a champion for the player's action, as a tap on its tile does. */
     choose: tapTile,
     /** The champion the lock button acts on; 0 for none. */

@@ -7,7 +7,7 @@
 
 const Favourites = (() => {
   const { toInt, list, object } = Read;
-  const { byId, setText, show, setClass, setAttr, setImage, make } = Dom;
+  const { byId, setText, show, setClass, setAttr, make } = Dom;
   const STORE_KEY = 'favourites';
   /** Recent picks kept beyond the pinned ones: one row's worth. */
   const RECENT_KEPT = 6;
@@ -58,14 +58,11 @@ const Favourites = (() => {
   function makeChip(id) {
     const button = make('button', 'favourite');
     button.type = 'button';
-    const image = make('img', 'favourite-face');
-    image.alt = '';
-    image.decoding = 'async';
-    setImage(image, Catalogue.championImage(id));
+    const face = ChampSelect.face(id, 'favourite-face');
     // The star marks a pinned one to the eye; the pin button says it in words.
     const star = make('span', 'favourite-star', '\u2605');
     star.setAttribute('aria-hidden', 'true');
-    button.append(image, star, make('span', 'favourite-name', Catalogue.championName(id)), make('span', 'visually-hidden'));
+    button.append(face, star, make('span', 'favourite-name', Catalogue.championName(id)), make('span', 'visually-hidden'));
     button.addEventListener('click', () => ChampSelect.choose(id));
     return button;
   }

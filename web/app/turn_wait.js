@@ -35,6 +35,11 @@ const TurnWait = (() => {
       base = null;
       paint();
     });
+    // Out of touch with the PC, the draft may have moved on: the phone says nothing it cannot know.
+    Feed.onUnreachable(() => {
+      base = null;
+      paint();
+    });
     window.setInterval(() => { if (base) paint(); }, TICK_MS);
   }
 
