@@ -477,7 +477,7 @@ test('after the lock a bar at the bottom says so with the champion\'s picture wh
     await phone.tile(name).tap();
     await phone.lockButton.tap();
     await expect(locked).toBeVisible();
-    await expect(locked).toHaveText(`Locked in: ${name}`);
+    await expect(locked.locator('p')).toHaveText(`Locked in: ${name}`);
     await expect(phone.lockButton).toBeHidden();
     await expect(locked.locator('img')).toHaveAttribute('src', new RegExp('/img/champion/' + phone.champion(name).img + '$'));
     // The banned champion is no pick of the player's: one mark only.

@@ -37,7 +37,7 @@ test('pinning, then the pinned champion and the player\'s own pick in the row of
     const picked = (await freeChampions(phone)).filter((name) => name !== pinned)[0];
     await phone.tile(picked).tap();
     await phone.lockButton.tap();
-    await expect(page.locator('#lockedBar')).toHaveText(`Locked in: ${picked}`);
+    await expect(page.locator('#lockedBar p')).toHaveText(`Locked in: ${picked}`);
     await expect.poll(() => rowNames(phone)).toEqual([pinned, picked]);
 
     // The next draft, on a phone opened afresh: the row is kept on it.
@@ -53,7 +53,7 @@ test('pinning, then the pinned champion and the player\'s own pick in the row of
     await expect(row.getByRole('button', { name: picked, exact: true })).toHaveAttribute('aria-pressed', 'true');
     await expect(phone.lockButton).toHaveText(`Lock in pick: ${picked}`);
     await phone.lockButton.tap();
-    await expect(page.locator('#lockedBar')).toHaveText(`Locked in: ${picked}`);
+    await expect(page.locator('#lockedBar p')).toHaveText(`Locked in: ${picked}`);
     expect(phone.sentTo('/api/champion')).toContainEqual({ championId: phone.champion(picked).id, lock: true });
   });
 
