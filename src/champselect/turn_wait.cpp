@@ -32,8 +32,10 @@ std::optional<std::int64_t> msUntilMyTurn(const json& session) {
   }
   if (!found) return std::nullopt;
 
-  const std::int64_t step = !planning && timer.totalMs > 0 ? timer.totalMs : usualStepMs;
-  const std::int64_t msLeft = std::max<std::int64_t>(0, timer.msLeft);
+  // Whatever the client's numbers, no stage is taken for longer than an hour, so the sum cannot overflow.
+  constexpr std::int64_t hourMs = 3600000;
+  const std::int64_t step = !planning && timer.totalMs > 0 ? std::min(timer.totalMs, hourMs) : usualStepMs;
+  const std::int64_t msLeft = std::clamp<std::int64_t>(timer.msLeft, 0, hourMs);
   // During planning no group runs yet; afterwards the first open group is the stage whose time is running.
   const std::int64_t wholeSteps = planning ? groupsBefore : std::max<std::int64_t>(0, groupsBefore - 1);
   return msLeft + wholeSteps * step;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -65,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"NextGroupIsMine", draft(5, "BAN_PICK", 8000, 30000), 8000},
         WaitCase{"NoStepLengthTakesTheUsual", draft(3, "BAN_PICK", 1000, 0), 1000 + 2 * champselect::usualStepMs},
         WaitCase{"ASnapshotPastItsEndCountsFromZero", draft(5, "BAN_PICK", -400, 30000), 0},
+        // Numbers no client sends still give a sum, not an overflow.
+        WaitCase{"HugeNumbersAreCappedAtAnHour", draft(3, "BAN_PICK", INT64_MAX, INT64_MAX), 3 * 3600000LL},
         WaitCase{"MyTurnRuns", draft(6, "BAN_PICK", 25000, 30000), std::nullopt},
         WaitCase{"AllDone", draft(8, "FINALIZATION", 25000, 30000), std::nullopt},
         WaitCase{"InfiniteTimer", with(draft(2, "BAN_PICK", 0, 0), "/timer/isInfinite", true), std::nullopt},
