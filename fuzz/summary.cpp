@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AllowedChampions league(mode);
   const json summary = champselect::summarizeSession(session, league, armed);
 
-  for (const char* key : {"me", "team", "armed", "action", "available", "enemy", "myBans", "theirBans", "bans", "timer"}) {
+  for (const char* key :
+       {"me", "team", "armed", "action", "available", "enemy", "myBans", "theirBans", "bans", "timer", "myTurnWithinMs"}) {
     FUZZ_CHECK(summary.contains(key));
   }
   FUZZ_CHECK(summary["team"].size() == listAt(session, "myTeam").size());
@@ -75,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(summary["available"].is_null() && summary["armed"].is_null());
   }
+  // A wait only for a turn still to come, and never a negative one.
+  const auto& wait = summary["myTurnWithinMs"];
+  FUZZ_CHECK(wait.is_null() || (action && !league::isRunning(*action, session) && wait.is_number_integer() && wait >= 0));
   FUZZ_CHECK(distinctPositive(summary["myBans"]) && distinctPositive(summary["theirBans"]));
   json both = summary["myBans"];
   both.insert(both.end(), summary["theirBans"].begin(), summary["theirBans"].end());

@@ -20,14 +20,27 @@ async function main() {
     /** @type {string[]} */
     const outside = [];
     await keepOnMachine(context, { simWeb: sim.web, catalogue: await cdnCatalogue(sim), outside, cdnRequests: [] });
+    // Favourites pinned on an earlier visit; the picks of this run join them.
+    /** @param {import('@playwright/test').BrowserContext} target */
+    const pinFavourites = (target) => target.addInitScript((ids) => {
+      if (!localStorage.getItem('favourites')) localStorage.setItem('favourites', JSON.stringify({ pinned: ids, recent: [] }));
+    }, [103, 117, 222]);
+    await pinFavourites(context);
     const page = await context.newPage();
     const label = page.locator('#phaseLabel');
     /** @param {string} name */
-    const shoot = async (name) => {
-      await page.locator('#toast:not(.show)').waitFor({ state: 'attached' });
+    const save = async (name) => {
       await page.screenshot({ path: path.join(outDir, name + '.png') });
       console.log('docs/screenshots/' + name + '.png');
     };
+    /** @param {string} name */
+    const shoot = async (name) => {
+      await page.locator('#toast:not(.show)').waitFor({ state: 'attached' });
+      await save(name);
+    };
+    const picturesLoaded = () => page.waitForFunction(() => [...document.querySelectorAll('#championGrid img, #favouriteRow img, #lockedBar img')]
+      .filter((image) => image.getBoundingClientRect().bottom > 0 && image.getBoundingClientRect().top < window.innerHeight)
+      .every((image) => /** @type {HTMLImageElement} */ (image).complete));
 
     await page.goto(pickwire.url());
     await page.locator('#pinInput').fill('123');
@@ -39,6 +52,13 @@ async function main() {
     await label.filter({ hasText: 'League not open' }).waitFor();
     await shoot('league-closed');
     await sim.reopenClient();
+
+    // A ready check that ends unanswered: the lobby keeps a line about it.
+    await sim.phase('ReadyCheck');
+    await page.locator('#acceptButton', { hasText: 'ACCEPT MATCH' }).waitFor();
+    await sim.phase('Lobby');
+    await page.locator('#missedLine').waitFor();
+    await shoot('missed-match');
 
     // The ready check with its clock, then accepted by everyone.
     await sim.phase('ReadyCheck');
@@ -66,16 +86,37 @@ async function main() {
     await sim.phase('ChampSelect');
     for (let step = 0; step < 5; step++) await sim.control('POST', '/sim/advance');
     await page.locator('#actionBar', { hasText: 'Your turn to pick.' }).waitFor();
+    // One tap that fails while the PC's stream goes on: the error stays, and the phone stays connected.
+    await page.route('**/api/champion', (route) => route.abort('connectionreset'), { times: 1 });
+    await page.locator('#championGrid .tile:not(.dim)').nth(1).tap();
+    await page.locator('#toast.error.show').waitFor();
+    await page.locator('#offlineBand').waitFor({ state: 'hidden' });
+    await page.locator('#statusDot.on').waitFor();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await save('tap-failed');
+    await page.locator('#toastDismiss').tap();
+
     await page.locator('#championGrid .tile:not(.dim)').nth(2).tap();
     await page.locator('#lockButton', { hasText: 'Lock in pick:' }).waitFor();
     await page.locator('#actionBar', { hasText: 'Hovering' }).waitFor();
     await page.evaluate(() => window.scrollTo(0, 0));
     await shoot('champion-select');
 
+    // A favourite, one tap from the lock.
+    await page.locator('#favouriteChips .favourite:not(.dim)').first().tap();
+    await page.locator('#favouriteChips .favourite.selected').waitFor();
+    await page.locator('#lockButton', { hasText: 'Lock in pick:' }).waitFor();
+    await picturesLoaded();
+    await shoot('favourites');
+
     // A new draft: the player's pick comes later and is armed.
     await sim.phase('ChampSelect');
     for (let step = 0; step < 3; step++) await sim.control('POST', '/sim/advance');
     await page.locator('#actionBar', { hasText: 'Coming up: your pick.' }).waitFor();
+    await page.locator('#turnWait').waitFor();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await picturesLoaded();
+    await shoot('turn-wait');
     await page.locator('#championGrid .tile:not(.dim)').nth(3).tap();
     await page.locator('#lockButton', { hasText: 'when my turn starts' }).waitFor();
     await page.locator('#lockButton').tap();
@@ -91,6 +132,11 @@ async function main() {
       await sim.control('POST', '/sim/advance');
     }
     await page.locator('#actionBar', { hasText: 'Locked in:' }).waitFor();
+    // Scrolled down the grid: the bar at the bottom and the mark on the tile still say it.
+    await page.locator('#lockedBar').waitFor();
+    await page.locator('#championGrid .tile.mine').evaluate((tile) => tile.scrollIntoView({ block: 'center' }));
+    await picturesLoaded();
+    await shoot('locked-in');
     /** Opens a tab and scrolls its row up under the header. @param {string} name */
     const openTab = async (name) => {
       await page.locator('#tabRow').getByRole('tab', { name }).tap();
@@ -184,6 +230,7 @@ async function main() {
     /** A fresh phone of the given CSS size at the start of a draft. @param {string} name @param {number} width @param {number} height */
     const shootAt = async (name, width, height) => {
       const sized = await browser.newContext({ ...phone(width, height), deviceScaleFactor: 2 });
+      await pinFavourites(sized);
       await keepOnMachine(sized, { simWeb: sim.web, catalogue: await cdnCatalogue(sim), outside, cdnRequests: [] });
       const other = await sized.newPage();
       await other.goto(pickwire.url() + '#pin=' + pickwire.pin);

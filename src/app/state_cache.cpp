@@ -4,10 +4,14 @@
 
 namespace {
 
-// The draft's time left, counted down by the time since the answer was built.
+// The draft's time left and the longest wait for the player's turn, counted
+// down by the time since the answer was built.
 void countDown(Answer& answer, std::chrono::milliseconds elapsed) {
   auto select = answer.find("champSelect");
   if (select == answer.end() || !select->is_object()) return;
+  if (auto wait = select->find("myTurnWithinMs"); wait != select->end() && wait->is_number_integer()) {
+    *wait = league::msLeftAfter(wait->get<std::int64_t>(), elapsed);
+  }
   auto timer = select->find("timer");
   if (timer == select->end() || !timer->is_object()) return;
   auto left = timer->find("msLeft");

@@ -19,6 +19,8 @@ std::string comparable(const Answer& state) {
   Answer copy = state;
   if (auto select = copy.find("champSelect"); select != copy.end() && select->is_object()) {
     if (auto timer = select->find("timer"); timer != select->end() && timer->is_object()) timer->erase("msLeft");
+    // Counts down with the timer; a stage that ends early changes the session too.
+    select->erase("myTurnWithinMs");
   }
   if (auto check = copy.find("readyCheck"); check != copy.end() && check->is_object()) check->erase("timer");
   return encoded(copy);

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "champselect/turn_wait.h"
 #include "league/paths.h"
 #include "league/session.h"
 #include "support/json_read.h"
@@ -116,6 +117,8 @@ json summarizeSession(const json& session, league::Api& league, const ArmedRecor
   summary["myBans"] = json(myBans);
   summary["theirBans"] = json(theirBans);
   summary["bans"] = json(allBans);
+  const auto turnWithin = msUntilMyTurn(session);
+  summary["myTurnWithinMs"] = turnWithin ? json(*turnWithin) : json(nullptr);
   summary["timer"] = {
       {"phase", timer.phase}, {"msLeft", timer.msLeft}, {"totalMs", timer.totalMs}, {"isInfinite", timer.infinite}};
   return summary;

@@ -1,8 +1,8 @@
 #pragma once
 // The champion-select summary the phone draws from: the player, their team,
 // the visible enemy picks, both sides' bans, the player's current pick or ban
-// with the champions allowed for it, the seats acting now, the armed lock-in
-// and the timer.
+// with the champions allowed for it, the seats acting now, the armed lock-in,
+// the timer and the longest wait for the player's turn (turn_wait.h).
 #include <nlohmann/json.hpp>
 
 #include "champselect/armed_record.h"

@@ -32,6 +32,15 @@ TEST_F(Cache, KeptAnswerCountsTheDraftDown) {
   EXPECT_EQ(builds, 1);
 }
 
+TEST_F(Cache, KeptAnswerCountsTheWaitForTheTurnDownWithTheDraft) {
+  Answer waiting = draftAnswer(10000);
+  waiting["champSelect"]["myTurnWithinMs"] = 40000;
+  Answer later = draftAnswer(9400);
+  later["champSelect"]["myTurnWithinMs"] = 39400;
+  ask(inputs, 0ms, waiting);
+  EXPECT_EQ(ask(inputs, 600ms, draftAnswer(1)), later);
+}
+
 TEST_F(Cache, CountsDownToZeroAndNoFurther) {
   ask(inputs, 0ms, draftAnswer(300));
   EXPECT_EQ(ask(inputs, 500ms, draftAnswer(1)), draftAnswer(0));

@@ -174,3 +174,34 @@ TEST(PushToASlowClient, TheHeartbeatKeepsItsTimeWhileTheStateIsBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stream pushes a state when it differs from the last one pushed, and
+// not for what only time moves: the draft's clocks and the ready check's.
+TEST(StateComparison, LeavesOutTheClocksAndNothingElse) {
+  const Answer base = {{"phase", "ChampSelect"},
+                       {"champSelect", {{"myTurnWithinMs", 40000},
+                                        {"timer", {{"phase", "BAN_PICK"}, {"msLeft", 10000}}},
+                                        {"me", {{"championId", 0}}}}}};
+  Answer later = base;
+  later["champSelect"]["myTurnWithinMs"] = 38000;
+  later["champSelect"]["timer"]["msLeft"] = 8000;
+  EXPECT_EQ(comparable(base), comparable(later));
+
+  Answer picked = later;
+  picked["champSelect"]["me"]["championId"] = 117;
+  EXPECT_NE(comparable(base), comparable(picked));
+  Answer nextStage = base;
+  nextStage["champSelect"]["timer"]["phase"] = "FINALIZATION";
+  EXPECT_NE(comparable(base), comparable(nextStage));
+
+  const Answer check = {{"phase", "ReadyCheck"}, {"readyCheck", {{"timer", 2}, {"response", "None"}}}};
+  Answer checkLater = check;
+  checkLater["readyCheck"]["timer"] = 5;
+  EXPECT_EQ(comparable(check), comparable(checkLater));
+  checkLater["readyCheck"]["response"] = "Accepted";
+  EXPECT_NE(comparable(check), comparable(checkLater));
+}
+
+}  // namespace

@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "actions":[[{"id":7,"actorCellId":2,"type":"ban","isInProgress":true}]]})",
                     R"({"action":{"id":7,"type":"ban","championId":0,"isInProgress":false},
                         "timer":{"phase":"PLANNING","msLeft":11909,"totalMs":24000,"isInfinite":false}})"},
+        SummaryCase{"WaitsForThePlayersPickAfterTheGroupsBeforeIt",
+                    R"({"localPlayerCellId":2,"timer":{"phase":"BAN_PICK","adjustedTimeLeftInPhase":7000,"totalTimeInPhase":30000},
+                        "actions":[[{"id":1,"actorCellId":0,"type":"pick","isInProgress":true}],
+                                   [{"id":2,"actorCellId":6,"type":"pick"}],
+                                   [{"id":3,"actorCellId":2,"type":"pick"}]]})",
+                    R"({"myTurnWithinMs":37000})"},
+        SummaryCase{"NoWaitOnceTheTurnRuns",
+                    R"({"localPlayerCellId":2,"timer":{"phase":"BAN_PICK","adjustedTimeLeftInPhase":7000,"totalTimeInPhase":30000},
+                        "actions":[[{"id":3,"actorCellId":2,"type":"pick","isInProgress":true}]]})",
+                    R"({"myTurnWithinMs":null})"},
         SummaryCase{"InfiniteTimerSaysSo",
                     R"({"localPlayerCellId":2,"timer":{"phase":"FINALIZATION","adjustedTimeLeftInPhase":0,"isInfinite":true}})",
                     R"({"timer":{"phase":"FINALIZATION","msLeft":0,"totalMs":0,"isInfinite":true}})"},
@@ -126,7 +136,7 @@ TEST_F(Summary, HasExactlyTheseKeys) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : summary.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"acting", "action", "armed", "available", "bans", "enemy", "me", "myBans",
-                                            "team", "theirBans", "timer"}));
+                                            "myTurnWithinMs", "team", "theirBans", "timer"}));
 }
 
 struct ActingCase {

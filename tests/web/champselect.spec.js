@@ -462,3 +462,37 @@ test.describe('a phone on its side', () => {
     await expect(page.locator('#actionBar')).toHaveText(/Set spells and runes below\.$/);
   });
 });
+
+test('after the lock a bar at the bottom says so with the champion\'s picture wherever the player scrolls, and the grid marks the champion',
+  async ({ phone, page }) => {
+    await banTurn(phone);
+    await phone.tile('Ahri').tap();
+    await phone.lockButton.tap();
+    await expect(phone.toast).toHaveText('Locked in the ban.');
+    await advanceUntil(phone, myPickRunning);
+    const [name] = await freeChampions(phone);
+    const locked = page.locator('#lockedBar');
+    await expect(locked).toBeHidden();
+
+    await phone.tile(name).tap();
+    await phone.lockButton.tap();
+    await expect(locked).toBeVisible();
+    await expect(locked.locator('p')).toHaveText(`Locked in: ${name}`);
+    await expect(phone.lockButton).toBeHidden();
+    await expect(locked.locator('img')).toHaveAttribute('src', new RegExp('/img/champion/' + phone.champion(name).img + '$'));
+    // The banned champion is no pick of the player's: one mark only.
+    await expect(page.locator('#championGrid .tile.mine')).toHaveCount(1);
+    await expect(phone.tile(name)).toHaveClass(/mine/);
+    await expect(phone.tile(name)).toHaveAccessibleName(`${name} (your pick, locked in)`);
+
+    // At the foot of the grid the bar is still in view, and covers no tile it scrolled past.
+    await page.locator('#championGrid .tile').last().scrollIntoViewIfNeeded();
+    await expect(locked).toBeInViewport();
+    const bar = await page.locator('#bottomBar').boundingBox();
+    const last = await page.locator('#championGrid .tile').last().boundingBox();
+    expect((last?.y ?? 0) + (last?.height ?? 0)).toBeLessThanOrEqual(bar?.y ?? 0);
+
+    // Leaving champion select takes the bar away.
+    await phone.sim.phase('InProgress');
+    await expect(locked).toBeHidden();
+  });

@@ -6,6 +6,8 @@ const { test, expect } = require('./support/fixtures');
 const { state, advanceUntil, banTurn, myPickRunning, freeChampions, setTimer, slowDown } = require('./support/draft');
 
 const RED = 'rgb(229, 83, 75)';
+// The ban's red under white text, darker so the text reads.
+const RED_FILL = 'rgb(192, 57, 43)';
 
 for (const [width, height] of [[390, 844], [360, 800]]) {
   test.describe(`${width}x${height}`, () => {
@@ -24,7 +26,7 @@ for (const [width, height] of [[390, 844], [360, 800]]) {
       await phone.tile(name).tap();
       await expect(bar).toHaveText(`Coming up: your ban. You can hover now. Hovering ${name} to ban.`);
       await expect(lock).toHaveText(`Ban ${name} when my turn starts`);
-      await expect(lock).toHaveCSS('background-color', RED);
+      await expect(lock).toHaveCSS('background-color', RED_FILL);
       await expect(phone.tile(name)).toHaveClass(/selected/);
       await expect(phone.tile(name)).toHaveCSS('border-top-color', RED);
 

@@ -75,6 +75,8 @@ for (const { name, viewport } of ZOOMED) {
           const found = [];
           const labels = document.querySelectorAll('#tabRow .tab, .segments .segment, #phaseLabel, .seat-name, .seat-caption');
           for (const element of labels) {
+            // At 200 % zoom the header's label is left to screen readers in champion select.
+            if (element.clientWidth <= 1) continue;
             if (element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1) {
               found.push((element.id || element.className) + ': ' + element.textContent);
             }
@@ -137,4 +139,50 @@ test('the offline band and the offer to arm again pass the accessibility checks'
   await phone.pickwire.resume();
   await expect(page.locator('#offerCard')).toBeVisible({ timeout: 10000 });
   await checkScreen(page);
+});
+
+test.describe('200 % zoom of a 390x844 phone', () => {
+  test.use({ viewport: { width: 195, height: 422 } });
+
+  test('champion select opens with a row of champions, the favourites, the search box and the lock button in view, none over another',
+    async ({ phone, page }) => {
+      const pinned = ['Ahri', 'Lulu'].map((name) => phone.champion(name).id);
+      await page.addInitScript((ids) => localStorage.setItem('favourites', JSON.stringify({ pinned: ids, recent: [] })), pinned);
+      await banTurn(phone);
+      await phone.tile('Ahri').tap();
+      await expect(phone.lockButton).toHaveText('Ban Ahri');
+      await expect(page.locator('#favouriteRow')).toBeVisible();
+      expect(await page.evaluate(() => window.scrollY)).toBe(0);
+
+      const height = page.viewportSize()?.height ?? 0;
+      /** @type {Array<[string, import('@playwright/test').Locator]>} */
+      const parts = [
+        ['header', page.locator('.top-bar')],
+        ['action bar', page.locator('#actionBar')],
+        ['board', page.locator('.board')],
+        ['tabs', page.locator('#tabRow')],
+        ['favourites', page.locator('#favouriteRow')],
+        ['search box', page.locator('.search-box')],
+        ['first tile', page.locator('#championGrid .tile').first()],
+        ['second tile', page.locator('#championGrid .tile').nth(1)],
+        ['bottom bar', page.locator('#bottomBar')],
+      ];
+      const boxes = await Promise.all(parts.map(async ([name, locator]) => /** @type {const} */ ([name, await locator.boundingBox()])));
+      for (const [name, box] of boxes) {
+        expect(box, name).not.toBeNull();
+        expect((box?.y ?? -1) >= 0 && (box?.y ?? 0) + (box?.height ?? 0) <= height, name + ' in view').toBe(true);
+      }
+      for (let a = 0; a < boxes.length; a++) {
+        for (let b = a + 1; b < boxes.length; b++) {
+          // The two tiles of a row sit side by side, which the boxes of a row do not overlap either.
+          expect(overlap(boxes[a][1], boxes[b][1]), boxes[a][0] + ' over ' + boxes[b][0]).toBe(false);
+        }
+      }
+      await checkScreen(page);
+
+      // A favourite, then the lock: two taps, nothing scrolled.
+      await page.locator('#favouriteChips').getByRole('button', { name: 'Lulu', exact: true }).tap();
+      await expect(phone.lockButton).toHaveText('Ban Lulu');
+      expect(await page.evaluate(() => window.scrollY)).toBe(0);
+    });
 });

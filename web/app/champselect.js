@@ -44,6 +44,8 @@ const ChampSelect = (() => {
   };
   /** @type {Listeners<Json>} */
   const summaryPainted = Signal.create();
+  /** @type {Listeners<number>} */
+  const choiceChanged = Signal.create();
   /** The layout of a phone on its side (app.css): the draft on the left, the tools on the right. */
   const sideBySide = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
 
@@ -131,26 +133,32 @@ const ChampSelect = (() => {
     draft.selected = 0;
     Countdown.stop();
     show(byId('lockButton'), false);
+    paintLockedBar();
   }
 
   // ---- Action bar ----
 
-  /** Parts of the bar's line: [bold?, text]; names are always plain text. @returns {Array<[boolean, string]>} */
+  /**
+   * Parts of the bar's line: [bold?, text, secondary?]; names are always plain
+   * text. A secondary part repeats what the lock button or the grid shows, and
+   * gives way on a screen too short for it.
+   * @returns {Array<[boolean, string, boolean?]>}
+   */
   function actionBarParts() {
     const action = currentAction();
     if (action) {
       const verb = action.type === 'ban' ? 'ban' : 'pick';
-      /** @type {Array<[boolean, string]>} */
+      /** @type {Array<[boolean, string, boolean?]>} */
       const parts = action.isInProgress === true
         ? [[true, 'Your turn to ' + verb + '.']]
-        : [[true, 'Coming up: your ' + verb + '.'], [false, ' You can hover now.']];
+        : [[true, 'Coming up: your ' + verb + '.'], [false, ' You can hover now.', true]];
       const hovered = toInt(action.championId);
-      if (hovered !== 0) parts.push([false, ' Hovering ' + championName(hovered) + (verb === 'ban' ? ' to ban.' : '.')]);
+      if (hovered !== 0) parts.push([false, ' Hovering ' + championName(hovered) + (verb === 'ban' ? ' to ban.' : '.'), true]);
       return parts;
     }
-    /** @type {Array<[boolean, string]>} */
+    /** @type {Array<[boolean, string, boolean?]>} */
     const parts = finalPhase() ? [[true, 'Final phase.'], [false, ' ']] : [];
-    const locked = toInt(object(Feed.summary()?.me)?.championId);
+    const locked = lockedChampion();
     if (locked !== 0) {
       const where = sideBySide.matches ? 'to the right' : 'below';
       return [...parts, [true, 'Locked in:'], [false, ' ' + championName(locked) + '. Set spells and runes ' + where + '.']];
@@ -171,8 +179,8 @@ const ChampSelect = (() => {
     draft.actionBarKey = key;
     const bar = byId('actionBar');
     setClass(bar, 'for-ban', currentAction()?.type === 'ban');
-    bar.replaceChildren(...parts.map(([bold, words]) =>
-      bold ? make('strong', '', words) : document.createTextNode(words)));
+    bar.replaceChildren(...parts.map(([bold, words, secondary]) =>
+      bold ? make('strong', '', words) : secondary ? make('span', 'secondary', words) : document.createTextNode(words)));
   }
 
   // ---- Lock button ----
@@ -207,6 +215,7 @@ const ChampSelect = (() => {
     const result = draft.lockResult && draft.lockResult.until > performance.now() ? draft.lockResult : null;
     // A result outlives its action: "Banned." shows even after the ban is done.
     show(button, action !== null || result !== null);
+    paintLockedBar();
     if (!action && !result) return;
     const candidate = lockCandidate();
     const armed = armedChampion();
@@ -219,6 +228,29 @@ const ChampSelect = (() => {
     setClass(button, 'busy', draft.lockBusy);
     setClass(button, 'failed', !draft.lockBusy && result?.failed === true);
     setAttr(button, 'aria-busy', draft.lockBusy ? 'true' : null);
+  }
+
+  /** The player's locked champion; 0 before the lock. */
+  function lockedChampion() {
+    return toInt(object(Feed.summary()?.me)?.championId);
+  }
+
+  /**
+   * Once the player's champion is locked and the button has nothing more to
+   * do, the bar keeps saying so, however far the player scrolls.
+   */
+  function paintLockedBar() {
+    const locked = lockedChampion();
+    const shown = Feed.screen() === 'ChampSelect' && locked !== 0 && byId('lockButton').hidden;
+    show(byId('lockedBar'), shown);
+    if (!shown) return;
+    setText(byId('lockedName'), championName(locked));
+    if (byId('lockedFace').dataset.champion !== String(locked)) {
+      const face = championFace(locked, 'locked-face');
+      face.id = 'lockedFace';
+      face.dataset.champion = String(locked);
+      byId('lockedFace').replaceWith(face);
+    }
   }
 
   /** Shows a request's outcome on the button itself for a moment. @param {string} words @param {boolean} failed */
@@ -386,6 +418,29 @@ const ChampSelect = (() => {
 
   // ---- Champion grid ----
 
+  /**
+   * A champion's picture over the first letter of its name, which shows
+   * until the picture loads, or for good when it fails. Hidden from screen
+   * readers: the button holding it is named by the champion's name.
+   * @param {number} id @param {string} className
+   */
+  function championFace(id, className) {
+    const face = make('span', className);
+    face.setAttribute('aria-hidden', 'true');
+    face.append(document.createTextNode(Array.from(championName(id))[0] ?? '?'));
+    const url = championImage(id);
+    if (url) {
+      const image = make('img');
+      image.alt = '';
+      image.loading = 'lazy';
+      image.decoding = 'async';
+      image.addEventListener('error', () => image.remove(), { once: true });
+      image.src = url;
+      face.append(image);
+    }
+    return face;
+  }
+
   /** @param {Champion[]} champions */
   function buildGrid(champions) {
     if (draft.tiles.length > 0) return;
@@ -393,20 +448,7 @@ const ChampSelect = (() => {
     const tiles = champions.map((champion) => {
       const button = make('button', 'tile');
       button.type = 'button';
-      const face = make('span', 'tile-face');
-      // The tile is named by the champion's name alone, not the letter standing in for the picture.
-      face.setAttribute('aria-hidden', 'true');
-      face.append(document.createTextNode(Array.from(champion.name)[0] ?? '?'));
-      const url = championImage(champion.id);
-      if (url) {
-        const image = make('img');
-        image.alt = '';
-        image.loading = 'lazy';
-        image.decoding = 'async';
-        image.addEventListener('error', () => image.remove(), { once: true });
-        image.src = url;
-        face.append(image);
-      }
+      const face = championFace(champion.id, 'tile-face');
       // Why a dimmed tile is dimmed, for screen readers: the dimming says it to the eye.
       const spoken = make('span', 'visually-hidden');
       button.append(face, make('span', 'tile-name', champion.name), spoken);
@@ -434,10 +476,13 @@ const ChampSelect = (() => {
     const ban = currentAction()?.type === 'ban';
     const available = Array.isArray(summary?.available) ? new Set(summary.available.map(toInt)) : null;
     const banned = new Set(list(summary?.bans).map(toInt));
+    const mine = lockedChampion();
     for (const tile of draft.tiles) {
       const isBanned = banned.has(tile.id);
-      const dim = (available !== null && !available.has(tile.id)) || isBanned;
-      setText(tile.spoken, isBanned ? '(banned)' : dim ? '(not available)' : '');
+      const isMine = tile.id === mine;
+      const dim = !isMine && ((available !== null && !available.has(tile.id)) || isBanned);
+      setText(tile.spoken, isMine ? '(your pick, locked in)' : isBanned ? '(banned)' : dim ? '(not available)' : '');
+      setClass(tile.button, 'mine', isMine);
       const selected = tile.id === chosen;
       setClass(tile.button, 'dim', dim);
       // Banned and unavailable champions can still be tapped; the client has the last word.
@@ -446,6 +491,7 @@ const ChampSelect = (() => {
       setClass(tile.button, 'for-ban', selected && ban);
       setAttr(tile.button, 'aria-pressed', selected ? 'true' : 'false');
     }
+    choiceChanged.tell(chosen);
   }
 
   /** @param {number} id */
@@ -508,5 +554,12 @@ const ChampSelect = (() => {
     followClient,
     /** Tells `handler` of each summary this screen paints. */
     onSummary: summaryPainted.listen,
+    face: championFace,
+    /** Chooses a champion for the player's action, as a tap on its tile does. */
+    choose: tapTile,
+    /** The champion the lock button acts on; 0 for none. */
+    candidate: lockCandidate,
+    /** Tells `handler` the champion the lock button acts on whenever the grid's mark is painted. */
+    onChoice: choiceChanged.listen,
   };
 })();

@@ -13,6 +13,8 @@ FeedbackLink.wire();
 SignIn.wire();
 ChampSelect.wire();
 ChampSearch.wire();
+Favourites.wire();
+TurnWait.wire();
 Connection.wire();
 Offers.wire();
 Spells.wire();
