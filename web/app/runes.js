@@ -2,7 +2,16 @@
 // The rune tab: switching saved pages, League's recommended runes, a page
 // built rune by rune, and the dialog that asks which page may be overwritten
 // when the client has no room for another.
-'use strict';
+import { Api } from './api.js';
+import { Catalogue } from './catalogue.js';
+import { ChampSelect } from './champselect.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Layers } from './layers.js';
+import { Notice } from './notice.js';
+import { Read } from './read.js';
+import { Tabs } from './tabs.js';
+/** @typedef {import('./read.js').Json} Json */
 
 /** @typedef {{id: number, name: string, icon: string}} Rune */
 /** @typedef {{id: number, name: string, icon: string, rows: Rune[][]}} RuneTree */
@@ -15,7 +24,7 @@
 /** @typedef {{id: number, name: string, details?: string}} PageChoice */
 /** @typedef {{element: HTMLElement, tiles: Array<{id: number, button: HTMLButtonElement}>}} RuneBlock */
 
-const Runes = (() => {
+export const Runes = (() => {
   const { toInt, text, list, object } = Read;
   const { byId, setText, show, setClass, setAttr, placeChildren, make } = Dom;
 
