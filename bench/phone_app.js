@@ -1,7 +1,7 @@
 // @ts-check
 // The phone app's costs, against the real Pickwire and the simulator:
 // the size of the document at "/", the time from navigation to the first
-// painted state on a CPU slowed four times (Chromium's throttling through the
+// contentful paint and to the first painted state on a CPU slowed four times (Chromium's throttling through the
 // DevTools protocol), the bytes of each poll in champion select, and the time
 // from a change on the client to the phone painting it, on the pushed state
 // and with the push stream blocked (the phone polls).
@@ -57,7 +57,8 @@ async function firstPaint(browser, sim, pickwire, catalogue) {
     const ended = (/** @type {string} */ path) => performance.getEntriesByType('resource')
       .find((entry) => new URL(entry.name).pathname === path)?.responseEnd ?? 0;
     // 0 for the state when the pushed state came first (a poll still under way has no entry).
-    return { painted, ready: navigation.domContentLoadedEventEnd, champions: ended('/api/champions'),
+    const contentful = performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? 0;
+    return { painted, contentful, ready: navigation.domContentLoadedEventEnd, champions: ended('/api/champions'),
       state: ended('/api/state') };
   });
   await context.close();
@@ -166,7 +167,7 @@ async function main() {
   try {
     const page = await (await fetch(pickwire.url())).arrayBuffer();
     console.log(`document at "/": ${page.byteLength} bytes`);
-    figure('phone app document at "/"', `${page.byteLength} bytes`);
+    figure('phone app document at "/"', `${page.byteLength} bytes`, '<= 80000 bytes', page.byteLength <= 80000);
 
     for (const [what, setup] of /** @type {const} */ ([['lobby', 'Lobby'], ['champion select', 'ChampSelect']])) {
       await sim.phase(setup);
@@ -174,14 +175,17 @@ async function main() {
       await firstPaint(browser, sim, pickwire, catalogue); // warm-up
       const runs = [];
       for (let run = 0; run < RUNS; run++) runs.push(await firstPaint(browser, sim, pickwire, catalogue));
-      const median = (/** @type {'painted' | 'ready' | 'champions' | 'state'} */ key) =>
+      const median = (/** @type {'painted' | 'contentful' | 'ready' | 'champions' | 'state'} */ key) =>
         quantile(runs.map((times) => times[key]), 0.5).toFixed(0);
       console.log(`first painted state, ${what}, CPU 4x slower: median ${median('painted')} ms, `
         + `p90 ${quantile(runs.map((times) => times.painted), 0.9).toFixed(0)} ms over ${RUNS} loads `
-        + `(medians: document ready ${median('ready')} ms, catalogue in ${median('champions')} ms, `
+        + `(medians: first contentful paint ${median('contentful')} ms, document ready ${median('ready')} ms, `
+        + `catalogue in ${median('champions')} ms, `
         + `first state poll answered in ${median('state')} ms; `
         + `${runs.filter((times) => times.state === 0).length} loads painted a pushed state before any poll answered)`);
-      figure(`phone app first painted state, ${what}, CPU 4x slower, median`, `${median('painted')} ms`);
+      figure(`phone app first contentful paint, ${what}, CPU 4x slower, median`, `${median('contentful')} ms`);
+      figure(`phone app first painted state, ${what}, CPU 4x slower, median`, `${median('painted')} ms`, '<= 600 ms',
+        Number(median('painted')) <= 600);
     }
 
     const sizes = await pollBytes(browser, sim, pickwire, catalogue);

@@ -17,6 +17,8 @@ mkdir -p "$copy"
 
 git -C "$source" ls-files -z --cached --others --exclude-standard |
   tar -C "$source" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$copy" -xf -
+# The phone app is bundled by an npm package; the copy uses the same one.
+ln -s "$source/node_modules" "$copy/node_modules"
 
 started=$SECONDS
 export CCACHE_DISABLE=1

@@ -4,6 +4,7 @@
 const { test, expect } = require('./support/fixtures');
 const { checkScreen } = require('./support/screen_checks');
 const { newerVersion } = require('./support/servers');
+const { loadAppModule } = require('./support/app_module');
 
 test.use({ manifestVersion: newerVersion() });
 // One accessibility pass walks the whole page and takes seconds on a busy machine.
@@ -125,8 +126,11 @@ test.describe('notices', () => {
       await page.clock.install();
       await phone.signIn();
       await phone.expectPhase('Idle');
+      const loaded = await loadAppModule(page, 'notice.js');
+      await page.evaluate((name) => /** @type {any} */ (window)[name].Notice.wire(), loaded);
       /** @param {string} message @param {boolean} isError */
-      const notice = (message, isError) => page.evaluate(([m, e]) => Notice.show(m, e), /** @type {[string, boolean]} */ ([message, isError]));
+      const notice = (message, isError) => page.evaluate(([name, m, e]) => /** @type {any} */ (window)[name].Notice.show(m, e),
+        /** @type {[string, string, boolean]} */ ([loaded, message, isError]));
 
       await notice('Accepted', false);
       await expect(phone.toast).toHaveClass(/show/);

@@ -2,9 +2,14 @@
 // The alerts panel: the three alert switches, the private ntfy topic with
 // help to subscribe to it, a test alert and a new topic. It keeps nothing of
 // its own: every answer of the server repaints it.
-'use strict';
+import { Api } from './api.js';
+import { Dom } from './dom.js';
+import { Layers } from './layers.js';
+import { Notice } from './notice.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const Alerts = (() => {
+export const Alerts = (() => {
   const { text } = Read;
   const { byId, setText, setAttr, make } = Dom;
 

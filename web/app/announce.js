@@ -1,9 +1,12 @@
 // @ts-check
 // What a screen reader hears without looking: the phase as it changes and
 // the start of the player's turn, through one polite live region.
-'use strict';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const Announce = (() => {
+export const Announce = (() => {
   const { toInt, text, object } = Read;
   /** The region is emptied between messages, so the same words said twice are read twice. */
   const CLEAR_MS = 100;

@@ -1,9 +1,13 @@
 // @ts-check
 // The request function every screen uses: the PIN it signs requests with,
 // the failures it turns answers into and a deadline for requests that hang.
-'use strict';
+import { PhoneStorage } from './phone_storage.js';
+import { Read } from './read.js';
+import { Signal } from './signal.js';
+/** @typedef {import('./read.js').Json} Json */
+/** @template T @typedef {import('./signal.js').Listeners<T>} Listeners */
 
-const Api = (() => {
+export const Api = (() => {
   const GIVE_UP_MS = 10000;
   const { text, list, object } = Read;
 

@@ -1,9 +1,13 @@
 // @ts-check
 // The auto-accept switch in the bottom bar. While a change is on its way the
 // states that arrive do not move the switch back.
-'use strict';
+import { Api } from './api.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const AutoAccept = (() => {
+export const AutoAccept = (() => {
   let busy = false;
 
   function input() {

@@ -1,12 +1,16 @@
 // @ts-check
 // The champion and spell lists and the static-data version their pictures
 // are under. The first list that arrives stays for the whole visit.
-'use strict';
+import { Product } from './product.js';
+import { Read } from './read.js';
+import { Signal } from './signal.js';
+/** @typedef {import('./read.js').Json} Json */
+/** @template T @typedef {import('./signal.js').Listeners<T>} Listeners */
 
 /** @typedef {{id: number, name: string, img: string}} Champion */
 /** @typedef {{id: number, key: string, name: string}} Spell */
 
-const Catalogue = (() => {
+export const Catalogue = (() => {
   const { toInt, text, list, object } = Read;
 
   /** @type {Champion[]} */

@@ -2,9 +2,12 @@
 // The champion search box's own clear button, shown whenever the box holds
 // text, and a fresh grid for each new ban or pick: a search typed for the
 // last action would otherwise hide the champions of the next.
-'use strict';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const ChampSearch = (() => {
+export const ChampSearch = (() => {
   const { toInt, object } = Read;
   /** The action of the last summary; undefined before the first. @type {number | null | undefined} */
   let lastActionId;

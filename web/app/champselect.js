@@ -2,13 +2,25 @@
 // The champion-select screen: the action bar, the draft board, the champion
 // grid (built once) and the lock button in the bottom bar. The tools of the
 // other tabs repaint their parts of each summary through `onSummary`.
-'use strict';
+import { Api } from './api.js';
+import { Catalogue } from './catalogue.js';
+import { Countdown } from './countdown.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
+import { PhoneStorage } from './phone_storage.js';
+import { Read } from './read.js';
+import { Signal } from './signal.js';
+import { Tabs } from './tabs.js';
+/** @typedef {import('./catalogue.js').Champion} Champion */
+/** @typedef {import('./read.js').Json} Json */
+/** @template T @typedef {import('./signal.js').Listeners<T>} Listeners */
 
 /** @typedef {{id: number, lowerName: string, button: HTMLButtonElement, spoken: HTMLElement}} Tile */
 /** @typedef {{row: HTMLElement, image: HTMLImageElement, empty: HTMLElement, name: HTMLElement, caption: HTMLElement}} Seat */
 /** @typedef {{image: string, name: string, soft: boolean, caption: string, acting: string}} SeatView */
 
-const ChampSelect = (() => {
+export const ChampSelect = (() => {
   const { toInt, text, list, object } = Read;
   const { byId, setText, show, setClass, setAttr, setImage, make } = Dom;
   const { championName, championImage } = Catalogue;

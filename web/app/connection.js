@@ -3,9 +3,14 @@
 // saying so and how old the screen is, no countdown, and taps that would act
 // refused with a sentence. When contact is back the screen is rebuilt from
 // the fresh state and the grid's choice follows the client again.
-'use strict';
+import { Announce } from './announce.js';
+import { ChampSelect } from './champselect.js';
+import { Countdown } from './countdown.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
 
-const Connection = (() => {
+export const Connection = (() => {
   const { byId, setText, show, setClass } = Dom;
   const AGE_TICK_MS = 1000;
   const REFUSED = 'Cannot reach your PC, so nothing was sent. Try again once it is back.';

@@ -4,11 +4,11 @@
 // moves up: a reading that says more time is left than the pill shows came
 // late, and the pill keeps its count. The counts that go up (the ready
 // check's, the queue's) keep the same care.
-'use strict';
+import { Dom } from './dom.js';
 
 /** @typedef {{ms: number, total: number, at: number, urgent: boolean}} CountdownBase */
 
-const Countdown = (() => {
+export const Countdown = (() => {
   const TICK_MS = 250;
   /** A count-up reading this far below the running count starts a new count: a new check, a new queue. */
   const NEW_COUNT_BELOW_S = 5;

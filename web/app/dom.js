@@ -1,9 +1,7 @@
 // @ts-check
 // Changing the page only where something changed, so focus, scroll and
 // running transitions survive a repaint.
-'use strict';
-
-const Dom = (() => {
+export const Dom = (() => {
   /** @param {string} id */
   function byId(id) {
     const element = document.getElementById(id);

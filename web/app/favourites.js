@@ -3,9 +3,15 @@
 // pinned, then their most recent picks, kept on this phone. A tap on one
 // chooses it as a tap on its tile does, so a lock is two taps away. The row's
 // first button pins or unpins the champion the lock button acts on.
-'use strict';
+import { Catalogue } from './catalogue.js';
+import { ChampSelect } from './champselect.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { PhoneStorage } from './phone_storage.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const Favourites = (() => {
+export const Favourites = (() => {
   const { toInt, list, object } = Read;
   const { byId, setText, show, setClass, setAttr, make } = Dom;
   const STORE_KEY = 'favourites';

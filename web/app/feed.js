@@ -2,9 +2,14 @@
 // The state feed: follows the state the PC pushes and tells the screens,
 // polling instead whenever the push stream is not there. It is the one owner
 // of the latest state's screen and champion-select summary.
-'use strict';
+import { Api } from './api.js';
+import { Catalogue } from './catalogue.js';
+import { Read } from './read.js';
+import { Signal } from './signal.js';
+/** @typedef {import('./read.js').Json} Json */
+/** @template T @typedef {import('./signal.js').Listeners<T>} Listeners */
 
-const Feed = (() => {
+export const Feed = (() => {
   const POLL_MS = 1500;
   /** The PC's heartbeat comes every 2 s: this long without a byte means the stream is dead. */
   const STREAM_QUIET_MS = 5000;

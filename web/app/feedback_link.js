@@ -1,9 +1,13 @@
 // @ts-check
 // The feedback link: a mail to support whose subject names the running
 // version once the PC has said it.
-'use strict';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Product } from './product.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const FeedbackLink = (() => {
+export const FeedbackLink = (() => {
   function link() {
     return /** @type {HTMLAnchorElement} */ (Dom.byId('feedbackLink'));
   }

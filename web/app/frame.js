@@ -3,9 +3,10 @@
 // show (the bottom bar is slim in champion select, where auto-accept has
 // nothing to do), and the content and the notice keep clear of the bottom
 // bar whatever its height at the phone's text size.
-'use strict';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
 
-const Frame = (() => {
+export const Frame = (() => {
   function measureBar() {
     const height = Math.ceil(Dom.byId('bottomBar').getBoundingClientRect().height);
     document.documentElement.style.setProperty('--bar-height', height + 'px');

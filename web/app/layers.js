@@ -2,9 +2,9 @@
 // Full-screen layers over the app (the rune page dialog, the alerts panel):
 // while one is open the app behind it takes no taps or focus, and closing
 // the last one gives focus back to what opened the first.
-'use strict';
+import { Dom } from './dom.js';
 
-const Layers = (() => {
+export const Layers = (() => {
   /** @type {HTMLElement[]} */
   const open = [];
   /** @type {Map<HTMLElement, Element | null>} */

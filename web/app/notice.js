@@ -2,9 +2,10 @@
 // The notice line at the foot of the screen: one message at a time. A
 // success goes after a few seconds, longer for longer texts; an error stays
 // until the player dismisses it or a newer notice replaces it.
-'use strict';
+import { Api } from './api.js';
+import { Dom } from './dom.js';
 
-const Notice = (() => {
+export const Notice = (() => {
   const SHORTEST_MS = 2600;
   const LONGEST_MS = 10000;
   /** Reading time per character beyond the shortest notice's. */

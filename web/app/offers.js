@@ -2,9 +2,16 @@
 // Offers to put back what the PC lost without this phone asking: an armed
 // lock-in gone while its turn is still to come, or auto-accept switched off
 // (Pickwire starts with it off, so a restart loses it). One tap restores it.
-'use strict';
+import { Announce } from './announce.js';
+import { Api } from './api.js';
+import { Catalogue } from './catalogue.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const Offers = (() => {
+export const Offers = (() => {
   const { toInt, text, object } = Read;
   const { byId, setText, show } = Dom;
 

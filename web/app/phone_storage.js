@@ -1,9 +1,7 @@
 // @ts-check
 // What the phone remembers between opens. Private browsing may refuse every
 // use of storage; then nothing is remembered and nothing fails.
-'use strict';
-
-const PhoneStorage = Object.freeze({
+export const PhoneStorage = Object.freeze({
   /** @param {string} key */
   get(key) {
     try { return window.localStorage.getItem(key); } catch { return null; }

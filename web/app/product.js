@@ -1,9 +1,7 @@
 // @ts-check
 // The product's fixed addresses. The program writes them into the document it
 // serves (the "product" block), from the same constants its C++ side uses.
-'use strict';
-
-const Product = (() => {
+export const Product = (() => {
   const block = document.getElementById('product');
   /** @type {Record<string, unknown>} */
   let values = {};

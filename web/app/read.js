@@ -1,11 +1,9 @@
 // @ts-check
 // Reading values from the server defensively: a missing or mistyped field
 // reads as zero, empty or null, never as an exception.
-'use strict';
-
 /** @typedef {Record<string, unknown>} Json */
 
-const Read = (() => {
+export const Read = (() => {
   /** @param {unknown} value */
   function toInt(value) {
     return typeof value === 'number' && Number.isFinite(value) ? Math.trunc(value) : 0;

@@ -1,9 +1,15 @@
 // @ts-check
 // The phase on screen: the header's status dot and label, the section shown
 // for each game-flow phase, the time in queue and the ready check's accept button.
-'use strict';
+import { Api } from './api.js';
+import { Countdown } from './countdown.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const Screens = (() => {
+export const Screens = (() => {
   const { text, object } = Read;
   const { byId, setText, show, setClass } = Dom;
 

@@ -1,13 +1,11 @@
 // @ts-check
 // The handlers an owner tells when something it owns has changed.
-'use strict';
-
 /**
  * @template T
  * @typedef {{listen: (handler: (value: T) => void) => void, tell: (value: T) => void}} Listeners
  */
 
-const Signal = Object.freeze({
+export const Signal = Object.freeze({
   /** @template T @returns {Listeners<T>} */
   create() {
     /** @type {Array<(value: T) => void>} */

@@ -1,9 +1,13 @@
 // @ts-check
 // Signing in: the PIN screen, the PIN from a connect link ("#pin=") or from
 // the last visit, and what a refused PIN does.
-'use strict';
+import { Api } from './api.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Layers } from './layers.js';
+import { PhoneStorage } from './phone_storage.js';
 
-const SignIn = (() => {
+export const SignIn = (() => {
   const { byId, setText, show } = Dom;
   /** The PIN taken from the "#pin=" link on this open, if any. */
   let linkPin = '';

@@ -2,11 +2,19 @@
 // The skin tab: the skins the player may use for the hovered or locked
 // champion, each with its picture, the current one marked. A tap marks the
 // skin at once and takes the mark back if the PC refuses it.
-'use strict';
+import { Api } from './api.js';
+import { Catalogue } from './catalogue.js';
+import { ChampSelect } from './champselect.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
+import { Read } from './read.js';
+import { Tabs } from './tabs.js';
+/** @typedef {import('./read.js').Json} Json */
 
 /** @typedef {{id: number, button: HTMLButtonElement}} SkinRow */
 
-const Skins = (() => {
+export const Skins = (() => {
   const { toInt, text, list, object } = Read;
   const { byId, setClass, setAttr, make } = Dom;
   const PENDING_MS = 4000;

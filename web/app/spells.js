@@ -1,11 +1,20 @@
 // @ts-check
 // The spell tab: two grids of spell chips, one per slot, and the usual pair
 // kept on this phone.
-'use strict';
+import { Api } from './api.js';
+import { Catalogue } from './catalogue.js';
+import { ChampSelect } from './champselect.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { Notice } from './notice.js';
+import { PhoneStorage } from './phone_storage.js';
+import { Read } from './read.js';
+import { Tabs } from './tabs.js';
+/** @typedef {import('./catalogue.js').Spell} Spell */
 
 /** @typedef {{id: number, button: HTMLButtonElement, image: HTMLImageElement}} SpellChip */
 
-const Spells = (() => {
+export const Spells = (() => {
   const { toInt, object } = Read;
   const { byId, setText, show, setClass, setAttr, setImage, make } = Dom;
 

@@ -3,9 +3,9 @@
 // first one added is open at start, and the row shows once there is a choice.
 // A tab list with its panels, as screen readers expect: the open tab is the
 // one in the focus order, and the arrow keys move between tabs.
-'use strict';
+import { Dom } from './dom.js';
 
-const Tabs = (() => {
+export const Tabs = (() => {
   /** @type {Array<{key: string, button: HTMLButtonElement, panel: HTMLElement, onOpen: () => void}>} */
   const tabs = [];
 

@@ -3,9 +3,13 @@
 // action is still to come: the PC sends the longest wait as of the state
 // (each stage before the player's may end early, none lasts longer), and
 // the phone counts it down between states.
-'use strict';
+import { ChampSelect } from './champselect.js';
+import { Countdown } from './countdown.js';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const TurnWait = (() => {
+export const TurnWait = (() => {
   const TICK_MS = 250;
   /** Rounded up to this step: it is a bound, and a count by the second would read as a promise. */
   const STEP_S = 5;

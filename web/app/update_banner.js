@@ -1,9 +1,14 @@
 // @ts-check
 // The banner that says a newer Pickwire is out. Dismissing it hides that
 // version for good, or for this open where the phone keeps nothing.
-'use strict';
+import { Dom } from './dom.js';
+import { Feed } from './feed.js';
+import { PhoneStorage } from './phone_storage.js';
+import { Product } from './product.js';
+import { Read } from './read.js';
+/** @typedef {import('./read.js').Json} Json */
 
-const UpdateBanner = (() => {
+export const UpdateBanner = (() => {
   const { text, object } = Read;
   const { byId, setText, show } = Dom;
   /** The version on show, and the one dismissed on this open. */
