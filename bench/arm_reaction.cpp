@@ -22,7 +22,7 @@ bool isLockIn(const nlohmann::json& write) {
 }
 
 bool inPlanning(const App& app) {
-  auto session = app.model.answer(league::paths::session);
+  auto session = app.forLoops().model().answer(league::paths::session);
   return session && session->status == 200 && session->value["timer"].value("phase", "") == "PLANNING";
 }
 
