@@ -21,7 +21,7 @@ bool isLockIn(const nlohmann::json& write) {
   return write.value("path", "") == actionPath && write["body"].value("completed", false);
 }
 
-bool inPlanning(const App& app) {
+bool inPlanning(App& app) {
   auto session = app.forLoops().model().answer(league::paths::session);
   return session && session->status == 200 && session->value["timer"].value("phase", "") == "PLANNING";
 }
