@@ -28,7 +28,7 @@ std::vector<double> reactions(bench::LiveRig& rig, bool live, int checks, int sp
     // On the stream the model must have seen the reset, or the next opening
     // would only be an update of the old check.
     if (live && !waitUntil([&] {
-          auto phase = rig.app->model.answer(league::paths::gameflowPhase);
+          auto phase = rig.app->forLoops().model().answer(league::paths::gameflowPhase);
           return phase && phase->status == 200 && phase->value == "None";
         }, 5s)) {
       std::fprintf(stderr, "the model did not see the reset\n");
@@ -62,7 +62,7 @@ void report(const char* how, const std::vector<double>& times, const std::string
 
 int main() {
   bench::LiveRig rig;
-  rig.app->autoAcceptOn = true;
+  rig.app->forLoops().orders().autoAcceptOn = true;
 
   // Polling: the loop's timed pass every second finds the check.
   auto polled = reactions(rig, false, 20, 1000);

@@ -21,8 +21,8 @@ bool isLockIn(const nlohmann::json& write) {
   return write.value("path", "") == actionPath && write["body"].value("completed", false);
 }
 
-bool inPlanning(const App& app) {
-  auto session = app.model.answer(league::paths::session);
+bool inPlanning(App& app) {
+  auto session = app.forLoops().model().answer(league::paths::session);
   return session && session->status == 200 && session->value["timer"].value("phase", "") == "PLANNING";
 }
 

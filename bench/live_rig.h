@@ -51,7 +51,7 @@ struct LiveRig {
       config.ntfyURL = sim->webURL();
     });
     app = made->app.get();
-    loops = std::make_unique<Loops>(*app);
+    loops = std::make_unique<Loops>(app->forLoops());
     server = std::make_unique<PickwireServer>(*app);
   }
   // The server and loops end before the App they use.
@@ -69,7 +69,7 @@ struct LiveRig {
     } else {
       app->stopFollowingEvents();
     }
-    return waitUntil([&] { return app->model.live() == live; }, std::chrono::seconds(10));
+    return waitUntil([&] { return app->forLoops().model().live() == live; }, std::chrono::seconds(10));
   }
 
   // Waits until a write the simulator logged after its first `skip` ones

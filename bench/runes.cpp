@@ -43,10 +43,10 @@ class ColdStylesServer {
 
  private:
   static Routes routes(App& app) {
-    Routes table = apiRoutes(app);
+    Routes table = apiRoutes(app.forRoutes());
     table.get["/api/runes/styles"] = [&app](const Fields&) {
       runes::RuneCatalogue fresh;
-      return runes::apiRuneStyles(fresh, app.league(), app.web(), app.config.ddragonURL);
+      return runes::apiRuneStyles(fresh, app.forLoops().league(), app.forLoops().web(), app.config().ddragonURL);
     };
     return table;
   }
@@ -125,13 +125,13 @@ int main() {
   auto built = measure(300, coldStyles);
   // For reading the cold figure: its two parts, called directly.
   auto clientPart = measure(300, [&] {
-    return app.league().lcu("GET", "/lol-perks/v1/styles").status == 200 &&
-           app.league().lcu("GET", "/lol-perks/v1/perks").status == 200;
+    return app.forLoops().league().lcu("GET", "/lol-perks/v1/styles").status == 200 &&
+           app.forLoops().league().lcu("GET", "/lol-perks/v1/perks").status == 200;
   });
   auto cdnPart = measure(300, [&] {
     constexpr std::size_t roomy = 1 << 20;  // the limits are not what is timed
-    auto versions = app.web().fetchJSON(sim.webURL() + "/api/versions.json", roomy);
-    return app.web()
+    auto versions = app.forLoops().web().fetchJSON(sim.webURL() + "/api/versions.json", roomy);
+    return app.forLoops().web()
         .fetchJSON(sim.webURL() + "/cdn/" + versions[0].get<std::string>() + "/data/en_US/runesReforged.json", roomy)
         .is_array();
   });

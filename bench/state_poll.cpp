@@ -178,7 +178,7 @@ int main() {
   // On the event stream: the same polls and hops, each pair in turn, on the
   // server's one keep-alive connection.
   made.app->followEvents();
-  if (!waitUntil([&] { return made.app->model.live(); }, std::chrono::seconds(10))) {
+  if (!waitUntil([&] { return made.app->forLoops().model().live(); }, std::chrono::seconds(10))) {
     std::fprintf(stderr, "the event stream did not come up\n");
     return 1;
   }

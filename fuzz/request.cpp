@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pages.app = [] { return std::string(appPage()); };
   pages.icon = [] { return std::string("icon"); };
   pages.connect = [] { return connectPage("192.168.1.20", "8765", pin, "pickwire-0123456789abcdef"); };
-  Router router(apiRoutes(app), pages, app.pins());
+  Router router(apiRoutes(app.forRoutes()), pages, app.pins());
 
   RequestHandler handler{[&](const Request& head) {
                            FUZZ_CHECK(head.path.find('?') == std::string::npos);

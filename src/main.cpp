@@ -1,8 +1,10 @@
-// Start-up: the program's state from its environment, then its run.
+// Start-up: the program's state from its environment, then its run. Every
+// thread has stopped by the time runPickwire returns, so the App ends here
+// like any other object.
 #include "app/app.h"
 #include "app/start.h"
 
 int main() {
   auto app = App::fromEnvironment();
-  runPickwire(*app);
+  return runPickwire(*app);
 }

@@ -19,6 +19,8 @@
 #include "alerts/ntfy.h"
 #include "league/api.h"
 
+// Threads: the alerts loop's own, alone; its senders run beside it and are
+// waited for when it ends.
 class NotifyLoop {
  public:
   explicit NotifyLoop(AlertRate::Clock clock = [] { return std::chrono::steady_clock::now(); }) : rate_(clock) {}

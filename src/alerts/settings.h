@@ -27,6 +27,8 @@ std::string encodeSettings(const settingsT& settings);
 // to case; a member that is null or of the wrong type keeps its field as it was.
 void decodeSettings(std::string_view bytes, settingsT& settings);
 
+// Threads: the alert routes and the connect page on connection threads, and
+// the alerts loop. Guard: `settingsMu`, held across a load or save.
 class SettingsStore {
  public:
   // `dataFolder` names the folder of "settings.json"; it is asked on every

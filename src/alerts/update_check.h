@@ -13,6 +13,8 @@
 // dot-separated numbers; a part that is missing or not a whole number counts as 0.
 bool versionNewer(std::string_view a, std::string_view b);
 
+// Threads: the update loop writes it; the state build reads it from any
+// connection thread and the push. Guard: `updateMu`.
 class UpdateChecker {
  public:
   // One reading of the manifest. A failed reading, or one without a

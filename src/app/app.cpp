@@ -7,6 +7,7 @@
 #include "client/league_client.h"
 #include "host/icon.h"
 #include "host/network.h"
+#include "league/model_listener.h"
 #include "platform/platform.h"
 
 Links Links::real(const Config& config) {
@@ -29,16 +30,16 @@ Links checked(const std::unique_ptr<PinGuard>& pins, Links links) {
 }  // namespace
 
 App::App(Config config, std::unique_ptr<PinGuard> pins, Links links, AppOptions options)
-    : config(checked(std::move(config))),
-      periods(options.periods),
-      armed(std::move(options.clock)),
-      settings(this->config.dataFolder),
-      model([] { return std::chrono::steady_clock::now(); }, options.wallClock),
+    : config_(checked(std::move(config))),
+      periods_(options.periods),
+      orders_(std::move(options.clock)),
+      settings_(config_.dataFolder),
+      model_([] { return std::chrono::steady_clock::now(); }, options.wallClock),
       pins_(std::move(pins)),
       links_(checked(pins_, std::move(links))),
       clockedLeague_(*links_.league, options.wallClock),
       router_(apiRoutes(*this), appPages(*this), *pins_, HostRule{thisPcName(), thisPcFullName()}) {
-  model.onChange([this](const std::string&) { stateChanged.bump(); });
+  model_.onChange([this](const std::string&) { stateChanged_.bump(); });
 }
 
 const std::string& App::appIcon() const {
@@ -47,11 +48,12 @@ const std::string& App::appIcon() const {
 }
 
 Answer App::state() {
-  const bool live = model.live();
-  auto build = [&] { return apiState(league(), autoAcceptOn, armed, update, live); };
+  const bool live = model_.live();
+  auto build = [&] { return apiState(league(), orders_.autoAcceptOn, orders_.armed, update_, live); };
   if (!live) return build();
   // Read before the build, so that a change during it is seen at the next call.
-  StateCache::Inputs inputs{stateChanged.version(), armed.viewVersion(), autoAcceptOn.load(), update.updateView()};
+  StateCache::Inputs inputs{stateChanged_.version(), orders_.armed.viewVersion(), orders_.autoAcceptOn.load(),
+                            update_.updateView()};
   return stateCache_.answer(inputs, StateCache::Clock::now(), build);
 }
 
@@ -64,13 +66,7 @@ std::string App::homeScreenIcon(int size) const {
 
 void App::followEvents() {
   if (!links_.events || events_) return;
-  client::EventListener listener;
-  listener.wants = [](std::string_view uri) { return league::LiveModel::keeps(uri); };
-  listener.opened = [this] { model.opened(clockedLeague_); };
-  listener.event = [this](client::wamp::Event&& event) { model.apply(std::move(event)); };
-  listener.missed = [this](const std::string& uri) { model.missed(uri); };
-  listener.closed = [this] { model.closed(); };
-  events_ = std::make_unique<client::EventStream>(links_.events, std::move(listener));
+  events_ = std::make_unique<client::EventStream>(links_.events, league::modelListener(model_, clockedLeague_));
 }
 
 std::unique_ptr<App> App::fromEnvironment() {

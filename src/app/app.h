@@ -1,10 +1,14 @@
 #pragma once
 // The process state: configuration, the PIN guard, the links to the League
-// client and the web, the parts that handlers and background loops share,
+// client and the web, the pieces that handlers and background loops share,
 // and the request handler over all of it. Built one way, by its constructor,
 // so nothing in it is ever missing; main, tests, benchmarks and fuzz targets
 // all build it so.
-#include <atomic>
+//
+// Its pieces are its own: the routes reach them through RouteContext, the
+// loops through LoopContext, each header saying which threads touch what
+// and what guards it. Whoever runs the loops and the server ends both before
+// the App ends.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -12,39 +16,23 @@
 #include <string>
 
 #include "alerts/notify_loop.h"
-#include "alerts/ntfy.h"
 #include "alerts/settings.h"
 #include "alerts/update_check.h"
-#include "champselect/armed_record.h"
-#include "champselect/catalogue.h"
-#include "champselect/ready_check.h"
+#include "app/loop_context.h"
+#include "app/player_orders.h"
+#include "app/route_context.h"
+#include "app/state_cache.h"
+#include "app/state_push.h"
+#include "client/event_stream.h"
 #include "client/fetch_json.h"
 #include "client/http_client.h"
 #include "host/config.h"
 #include "host/pin.h"
 #include "host/router.h"
-#include "client/event_stream.h"
 #include "league/api.h"
 #include "league/live_api.h"
 #include "league/live_model.h"
 #include "league/timer_clock.h"
-#include "runes/catalogue.h"
-#include "app/state_cache.h"
-#include "support/change_signal.h"
-
-// How often each background loop works. Each sleeps `first` before its first pass.
-struct LoopPeriods {
-  using ms = std::chrono::milliseconds;
-  ms autoAccept{1000};
-  ms alerts{2000};
-  ms armedLockIn{400};
-  ms updateFirst{8000};
-  ms updateEvery{6 * 3600 * 1000};
-  // While the event stream is live, the resources the phone is shown are
-  // read over REST this often, so one that went quiet on the stream is
-  // corrected within about that long.
-  ms modelCheck{2000};
-};
 
 // How the program reaches the outside world.
 struct Links {
@@ -69,7 +57,7 @@ struct AppOptions {
   league::WallClock wallClock = league::systemWallMs;
 };
 
-class App {
+class App final : private RouteContext, private LoopContext {
  public:
   // Throws std::invalid_argument when `pins`, a link or the data folder
   // setting is missing.
@@ -81,76 +69,84 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // Tests may change a setting between requests; the program never does.
-  Config config;
-  const LoopPeriods periods;
-
-  PinGuard& pins() const { return *pins_; }
-  // The League client as handlers and the loops' event passes read it: from
-  // the live model while the event stream is live, else over REST.
-  league::Api& league() { return liveLeague_; }
-  // Always over REST: the loops' timed passes, a safety net that does not
-  // depend on the stream.
-  league::Api& leagueRest() { return clockedLeague_; }
-  client::WebJson& web() const { return *links_.web; }
-  Ntfy ntfy() { return Ntfy(links_.alerts, config.ntfyURL, settings); }
-  // The app icon's PNG bytes, drawn once, when first asked for.
-  const std::string& appIcon() const;
-  // A home-screen icon the web app manifest names: drawn at its size when first asked for, then kept.
-  std::string homeScreenIcon(int size) const;
-
-  // What "/api/state" answers and the phones are pushed.
-  Answer state();
+  // Read-only: nothing changes a setting while the program runs.
+  const Config& config() const override { return config_; }
+  PinGuard& pins() const override { return *pins_; }
 
   // Every request of the server: pages, the PIN check and the API routes.
   RequestHandler handler() const { return router_.handler(); }
+  // What the routes reach; what the loops reach.
+  RouteContext& forRoutes() { return *this; }
+  LoopContext& forLoops() { return *this; }
 
   // Opens the League client's event stream and keeps it open (reopening it
-  // as needed) until the App ends; nothing without a stream link. Once
-  // opened and seeded, the model is live.
+  // as needed) until stopped or the App ends; nothing without a stream link.
+  // Once opened and seeded, the model is live. Called from one thread.
   void followEvents();
   // Closes the stream with a goodbye to the client; the model stops being live.
   void stopFollowingEvents() { events_.reset(); }
-
-  // Off at every start; never saved.
-  std::atomic<bool> autoAcceptOn{false};
-  // Keeps the auto-accept loop from answering over the phone's decline.
-  champselect::ReadyCheckAnswers readyCheckAnswers;
-  champselect::ArmedRecord armed;
-  champselect::ChampionCatalogue catalogue;
-  runes::RuneCatalogue runeCatalogue;
-  UpdateChecker update;
-  // The alert settings in the data folder.
-  SettingsStore settings;
-  // Declared after the settings: its senders, which read them, are waited for first.
-  NotifyLoop notifyLoop;
-  // Moves with every change the phone should see at once: the model's, and
-  // what the API's POSTs changed.
-  ChangeSignal stateChanged;
-  // What the client's events tell; live only while the stream is.
-  league::LiveModel model;
+  // Ends the phones' state streams at once, and any opened later: for the
+  // way out, before the server closes its connections.
+  void endStateStreams() { push_.stop(); }
 
  private:
+  // ---- RouteContext and LoopContext ----
+  league::Api& league() override { return liveLeague_; }
+  league::Api& leagueRest() override { return clockedLeague_; }
+  bool live() const override { return model_.live(); }
+  client::WebJson& web() const override { return *links_.web; }
+  Ntfy ntfy() override { return Ntfy(links_.alerts, config_.ntfyURL, settings_); }
+  PlayerOrders& orders() override { return orders_; }
+  champselect::ChampionCatalogue& champions() override { return champions_; }
+  runes::RuneCatalogue& runeCatalogue() override { return runeCatalogue_; }
+  Answer state() override;
+  ChangeSignal& stateChanged() override { return stateChanged_; }
+  StatePush& push() override { return push_; }
+  const std::string& appIcon() const override;
+  std::string homeScreenIcon(int size) const override;
+  const LoopPeriods& periods() const override { return periods_; }
+  NotifyLoop& notifyLoop() override { return notifyLoop_; }
+  UpdateChecker& update() override { return update_; }
+  league::LiveModel& model() override { return model_; }
+
+  const Config config_;
+  const LoopPeriods periods_;
+  PlayerOrders orders_;
+  champselect::ChampionCatalogue champions_;
+  runes::RuneCatalogue runeCatalogue_;
+  UpdateChecker update_;
+  // The alert settings in the data folder.
+  SettingsStore settings_;
+  // Declared after the settings: its senders, which read them, are waited for first.
+  NotifyLoop notifyLoop_;
+  // Moves with every change the phone should see at once: the model's, and
+  // what the API's POSTs changed.
+  ChangeSignal stateChanged_;
+  // What the client's events tell; live only while the stream is. Written by
+  // the event stream's thread (and its seed), read by everyone; it guards
+  // itself.
+  league::LiveModel model_;
   std::unique_ptr<PinGuard> pins_;
   Links links_;
   // Every REST read of the client goes through it, so each session read
   // comes with its timer aged to the moment it arrived.
   league::ClockedApi clockedLeague_;
-  league::LiveApi liveLeague_{clockedLeague_, model};
-  // Ends before the model it feeds.
+  league::LiveApi liveLeague_{clockedLeague_, model_};
+  // Ends before the model it feeds and the links it reads.
   std::unique_ptr<client::EventStream> events_;
   StateCache stateCache_;
   mutable std::once_flag iconDrawn_;
   mutable std::string appIcon_;
   mutable std::mutex homeScreenIconsMu_;
   mutable std::map<int, std::string> homeScreenIcons_;
+  StatePush push_{*this};
   // Last: its routes reach into everything above.
   Router router_;
 };
 
 // The whole API route table, each route wired to its handler.
-Routes apiRoutes(App& app);
+Routes apiRoutes(RouteContext& app);
 
 // The pages served without a PIN. The connect page is built afresh for each
 // request, so a renewed alert topic or a new LAN address shows on reload.
-Pages appPages(App& app);
+Pages appPages(RouteContext& app);

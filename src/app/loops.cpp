@@ -8,14 +8,14 @@
 
 namespace paths = league::paths;
 
-Loops::Loops(App& app) : app_(app) {
-  const LoopPeriods& p = app.periods;
+Loops::Loops(LoopContext& app) : app_(app) {
+  const LoopPeriods& p = app.periods();
   start(autoAccept, p.autoAccept, p.autoAccept,
-        [&app](league::Api& league) { champselect::autoAcceptPass(league, app.autoAcceptOn, app.readyCheckAnswers); });
+        [&app](league::Api& league) { champselect::autoAcceptPass(league, app.orders().autoAcceptOn, app.orders().readyCheckAnswers); });
   start(alerts, p.alerts, p.alerts,
         [&app](league::Api& league) {
-          app.notifyLoop.notifyPass(league, app.ntfy(), app.autoAcceptOn, [&app](std::int64_t actionId) {
-            switch (app.armed.forAction(actionId)) {
+          app.notifyLoop().notifyPass(league, app.ntfy(), app.orders().autoAcceptOn, [&app](std::int64_t actionId) {
+            switch (app.orders().armed.forAction(actionId)) {
               case champselect::ArmedRecord::ForAction::armed: return TurnArming::armed;
               case champselect::ArmedRecord::ForAction::locked: return TurnArming::lockedIn;
               case champselect::ArmedRecord::ForAction::refused: return TurnArming::failed;
@@ -25,29 +25,29 @@ Loops::Loops(App& app) : app_(app) {
           });
         });
   start(armedLockIn, p.armedLockIn, p.armedLockIn, [this, &app](league::Api& league) {
-    const bool wasArmed = app.armed.copy().active;
-    champselect::armPass(league, app.armed);
+    const bool wasArmed = app.orders().armed.copy().active;
+    champselect::armPass(league, app.orders().armed);
     // A lock-in's note or an ended arming is news for the phone at once, and
     // a refused lock-in for the alerts.
     if (wasArmed) {
-      app.stateChanged.bump();
+      app.stateChanged().bump();
       wake(alerts);
     }
   });
   start(updateCheck, p.updateFirst, p.updateEvery,
-        [&app](league::Api&) { app.update.updatePass(app.web(), app.config.versionURL); });
+        [&app](league::Api&) { app.update().updatePass(app.web(), app.config().versionURL); });
   // Never woken by the model: it is what catches the model out.
   start(modelCheck, p.modelCheck, p.modelCheck, [&app](league::Api& rest) {
-    for (const auto& path : app.model.check(rest)) {
+    for (const auto& path : app.model().check(rest)) {
       std::fprintf(stderr, "The League client sent no event for a change of %s; it is corrected from a direct read.\n",
                    path.c_str());
     }
   });
-  listener_ = app.model.onChange([this](const std::string& path) { changed(path); });
+  listener_ = app.model().onChange([this](const std::string& path) { changed(path); });
 }
 
 Loops::~Loops() {
-  app_.model.removeListener(listener_);
+  app_.model().removeListener(listener_);
   {
     std::lock_guard lock(mu_);
     stopping_ = true;

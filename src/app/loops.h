@@ -15,15 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
+#include "app/loop_context.h"
+#include "league/api.h"
 
 class Loops {
  public:
   enum Loop { autoAccept, alerts, armedLockIn, updateCheck, modelCheck, loopCount };
 
-  explicit Loops(App& app);
-  // Wakes every loop from its sleep and waits until each has ended its pass.
-  // The program itself never gets here: it leaves with the loops running.
+  explicit Loops(LoopContext& app);
+  // Wakes every loop from its sleep and waits until each has ended the pass
+  // it is in; a sleeping loop ends at once. Whatever owns the loops' context
+  // ends them first.
   ~Loops();
   Loops(const Loops&) = delete;
   Loops& operator=(const Loops&) = delete;
@@ -40,7 +42,7 @@ class Loops {
   // Wakes the loops that watch `path` (every watching loop for "").
   void changed(const std::string& path);
 
-  App& app_;
+  LoopContext& app_;
   mutable std::mutex mu_;
   std::condition_variable wake_;
   mutable std::condition_variable passed_;

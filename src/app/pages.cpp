@@ -6,15 +6,15 @@
 #include "host/phone_app.h"
 #include "host/web_manifest.h"
 
-Pages appPages(App& app) {
+Pages appPages(RouteContext& app) {
   Pages pages;
   pages.app = [] { return std::string(appPage()); };
   pages.icon = [&app] { return app.appIcon(); };
   pages.connect = [&app] {
     // Read afresh each time: the network may have changed since start.
-    return connectPage(lanIP(), app.config.listenPort, app.pins().serverPin(), app.settings.getSettings().NtfyTopic);
+    return connectPage(lanIP(), app.config().listenPort, app.pins().serverPin(), app.ntfy().settings().getSettings().NtfyTopic);
   };
-  pages.imageSources = {app.config.championCdnURL, app.config.ddragonURL};
+  pages.imageSources = {app.config().championCdnURL, app.config().ddragonURL};
   pages.manifest = [] { return webManifest(); };
   pages.homeScreenIcon = [&app](int size) { return app.homeScreenIcon(size); };
   return pages;

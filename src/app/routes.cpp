@@ -1,5 +1,6 @@
 #include "alerts/notify_api.h"
 #include "app/app.h"
+#include "app/route_context.h"
 #include "app/state.h"
 #include "app/state_push.h"
 #include "champselect/armed_lockin.h"
@@ -25,22 +26,22 @@ std::string phoneOf(const Request& head, const std::string& device) {
   return "address " + splitHostPort(head.remoteAddress).value_or(HostPort{}).host;
 }
 
-RuneDataSource runeDataOf(App& app) {
-  return [&app] { return app.runeCatalogue.runeData(app.league(), app.web(), app.config.ddragonURL); };
+RuneDataSource runeDataOf(RouteContext& app) {
+  return [&app] { return app.runeCatalogue().runeData(app.league(), app.web(), app.config().ddragonURL); };
 }
 }  // namespace
 
-Routes apiRoutes(App& app) {
+Routes apiRoutes(RouteContext& app) {
   Routes routes;
   routes.get["/api/state"] = [&app](const Fields&) { return app.state(); };
   routes.get["/api/skins"] = [&app](const Fields&) { return apiSkins(app.league()); };
   routes.get["/api/notify"] = [&app](const Fields&) { return apiNotifyGet(app.ntfy()); };
   routes.get["/api/champions"] = [&app](const Fields&) {
-    return apiChampions(app.catalogue, app.league(), app.web(), app.config.championCdnURL);
+    return apiChampions(app.champions(), app.league(), app.web(), app.config().championCdnURL);
   };
   routes.get["/api/runes"] = [&app](const Fields&) { return apiRunes(app.league()); };
   routes.get["/api/runes/styles"] = [&app](const Fields&) {
-    return apiRuneStyles(app.runeCatalogue, app.league(), app.web(), app.config.ddragonURL);
+    return apiRuneStyles(app.runeCatalogue(), app.league(), app.web(), app.config().ddragonURL);
   };
   routes.get["/api/runes/current"] = [&app](const Fields&) { return apiRuneCurrent(app.league()); };
   routes.get["/api/runes/recommended"] = [&app](const Fields&) {
@@ -48,13 +49,13 @@ Routes apiRoutes(App& app) {
   };
 
   routes.post["/api/auto"] = [&app](const Fields& f) {
-    return apiAuto(app.autoAcceptOn, app.readyCheckAnswers, optionalFlag(f, "enabled"));
+    return apiAuto(app.orders().autoAcceptOn, app.orders().readyCheckAnswers, optionalFlag(f, "enabled"));
   };
   routes.post["/api/skin"] = [&app](const Fields& f) {
     return apiSkin(app.league(), requiredNumber(f, "skinId"));
   };
   routes.post["/api/accept"] = [&app](const Fields&) { return apiAccept(app.league()); };
-  routes.post["/api/decline"] = [&app](const Fields&) { return apiDecline(app.league(), app.readyCheckAnswers); };
+  routes.post["/api/decline"] = [&app](const Fields&) { return apiDecline(app.league(), app.orders().readyCheckAnswers); };
   routes.post["/api/notify"] = [&app](const Fields& f) { return apiNotifySet(app.ntfy(), f); };
   routes.post["/api/spells"] = [&app](const Fields& f) {
     auto spell1 = requiredNumber(f, "spell1Id");
@@ -67,10 +68,10 @@ Routes apiRoutes(App& app) {
   };
   routes.post["/api/notify/test"] = [&app](const Fields&) { return apiNotifyTest(app.ntfy()); };
   routes.post["/api/champion/arm"] = [&app](const Fields& f) {
-    return apiArm(app.league(), app.armed, requiredNumber(f, "championId"));
+    return apiArm(app.league(), app.orders().armed, requiredNumber(f, "championId"));
   };
   routes.post["/api/notify/reset"] = [&app](const Fields&) { return apiNotifyReset(app.ntfy()); };
-  routes.post["/api/champion/disarm"] = [&app](const Fields&) { return apiDisarm(app.armed); };
+  routes.post["/api/champion/disarm"] = [&app](const Fields&) { return apiDisarm(app.orders().armed); };
   routes.post["/api/runes/custom"] = [&app](const Fields& f) {
     auto primary = requiredNumber(f, "primary");
     auto sub = requiredNumber(f, "sub");
@@ -88,13 +89,12 @@ Routes apiRoutes(App& app) {
   for (auto& [path, handler] : routes.post) {
     handler = [&app, handler = std::move(handler)](const Fields& f) {
       Answer answer = handler(f);
-      app.stateChanged.bump();
+      app.stateChanged().bump();
       return answer;
     };
   }
-  auto push = std::make_shared<StatePush>(app);
-  routes.streams["/api/stream"] = [push](const Request& head, const std::string& device) {
-    return push->open(phoneOf(head, device), !device.empty());
+  routes.streams["/api/stream"] = [&app](const Request& head, const std::string& device) {
+    return app.push().open(phoneOf(head, device), !device.empty());
   };
   return routes;
 }

@@ -12,6 +12,8 @@
 
 #include "support/answer.h"
 
+// Threads: every poll's connection thread and the state push's builds, at
+// once. Guard: `mu_`, not held while an answer is built.
 class StateCache {
  public:
   using Clock = std::chrono::steady_clock;

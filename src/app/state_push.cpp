@@ -63,6 +63,7 @@ Response StatePush::open(const std::string& phoneKey, bool knownDevice) {
 
 bool StatePush::superseded(const std::string& phoneKey, std::uint64_t ticket) {
   std::lock_guard lock(mu_);
+  if (stopping_) return true;
   auto held = open_.find(phoneKey);
   return held == open_.end() || std::find(held->second.begin(), held->second.end(), ticket) == held->second.end();
 }
@@ -77,6 +78,15 @@ void StatePush::release(const std::string& phoneKey, std::uint64_t ticket, bool 
   if (!knownDevice) --withoutDevice_;
 }
 
+void StatePush::stop() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  // A stream waits for the signal to move; it then sees the stop.
+  app_.stateChanged().bump();
+}
+
 std::size_t StatePush::phones() {
   std::lock_guard lock(mu_);
   return open_.size();
@@ -86,14 +96,14 @@ void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const Chu
   std::string lastSent;
   auto lastWrite = Clock::now();
   auto lastState = Clock::time_point{};
-  std::uint64_t seen = app_.stateChanged.version();
+  std::uint64_t seen = app_.stateChanged().version();
   while (!superseded(phoneKey, ticket)) {
     // Whatever changes meanwhile is in the state built after the pause, so
     // the latest state always goes out. Far shorter than the heartbeat.
     if (const auto early = lastState + times_.fewestBetween - Clock::now(); early > Clock::duration::zero()) {
       std::this_thread::sleep_for(early);
     }
-    const bool live = app_.model.live();
+    const bool live = app_.live();
     // A slow League client may take seconds to answer: the state is built
     // beside the stream, which keeps its heartbeat meanwhile, so that a
     // slow client never reads on the phone as a PC that is gone.
@@ -116,6 +126,6 @@ void StatePush::run(const std::string& phoneKey, std::uint64_t ticket, const Chu
     const auto untilHeartbeat =
         std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite + times_.heartbeat - Clock::now());
     const auto refresh = live ? times_.refreshLive : times_.refreshPolled;
-    seen = app_.stateChanged.await(seen, std::max(std::chrono::milliseconds(1), std::min(refresh, untilHeartbeat)));
+    seen = app_.stateChanged().await(seen, std::max(std::chrono::milliseconds(1), std::min(refresh, untilHeartbeat)));
   }
 }

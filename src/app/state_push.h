@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/app.h"
+#include "app/route_context.h"
 #include "http/types.h"
 
 struct PushTimes {
@@ -32,9 +32,11 @@ struct PushTimes {
   ms fewestBetween{50};
 };
 
+// Threads: each stream runs on its connection's thread, its state built on
+// a thread beside it; `mu_` guards the bookkeeping of open streams.
 class StatePush {
  public:
-  explicit StatePush(App& app, PushTimes times = {}) : app_(app), times_(times) {}
+  explicit StatePush(RouteContext& app, PushTimes times = {}) : app_(app), times_(times) {}
 
   static constexpr std::size_t perDevice = 3;
   static constexpr std::size_t withoutDevice = 8;
@@ -45,20 +47,26 @@ class StatePush {
   Response open(const std::string& phoneKey, bool knownDevice);
   // Phones holding streams now.
   std::size_t phones();
+  // Ends every stream at its next step, waking those that wait for a change,
+  // and every later one as soon as it starts: for the way out, so that the
+  // server's connections end without waiting for a heartbeat.
+  void stop();
 
  private:
   struct Slot;
   void run(const std::string& phoneKey, std::uint64_t ticket, const ChunkWriter& write);
+  // True also once the push has stopped.
   bool superseded(const std::string& phoneKey, std::uint64_t ticket);
   void release(const std::string& phoneKey, std::uint64_t ticket, bool knownDevice);
 
-  App& app_;
+  RouteContext& app_;
   const PushTimes times_;
   std::mutex mu_;
   // Each phone's open streams by ticket, oldest first; a phone goes with its last stream.
   std::map<std::string, std::deque<std::uint64_t>> open_;
   std::size_t withoutDevice_ = 0;  // open streams keyed by address
   std::uint64_t tickets_ = 0;
+  bool stopping_ = false;
 };
 
 // The state as the stream compares it: without what moves with time alone

@@ -17,6 +17,9 @@
 
 namespace champselect {
 
+// Threads: the arm and disarm routes on connection threads, the armed
+// lock-in and alerts loops, and the state build. Guard: `armedMu`; the loop
+// works from a copy, never under the lock.
 class ArmedRecord {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

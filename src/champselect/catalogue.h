@@ -33,6 +33,8 @@ void to_json(nlohmann::ordered_json& out, const champ& entry);
 // By name turned to lower case, compared byte by byte.
 void sortChamps(std::vector<champ>& champions);
 
+// Threads: the champions route on any connection thread. Guard: `champMu`
+// over the kept list.
 class ChampionCatalogue {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -45,6 +45,8 @@ std::string newPin();
 // written there (replaced whole, so a crash never leaves it empty).
 std::string loadPin(const std::string& dataFolder);
 
+// Threads: every request's connection thread. Guards: `pinMu` over the
+// failure table and the device tokens, `saveMu_` over writing their file.
 class PinGuard {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

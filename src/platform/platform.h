@@ -2,6 +2,7 @@
 // Everything the program asks of the operating system. posix.cpp and
 // windows.cpp implement it; the build picks one.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ void useByteExactStdout();
 
 // Reads standard input up to and including the first line feed, or to its end or an error.
 void waitForEnter();
+
+// From now on, a request to end the program calls `stop` once, on a thread
+// of its own, instead of ending the process: SIGINT or SIGTERM on POSIX,
+// Ctrl+C or Ctrl+Break in the console on Windows. A second request ends the
+// process at once, as one does without this. One `stop` at a time.
+void onStopRequest(std::function<void()> stop);
+// Undoes onStopRequest: once this returns, `stop` is not running and is
+// never called again, and a request ends the process at once.
+void endStopRequests();
 
 // Raises this process's limit of open files as far as the system lets it
 // (each connection the server holds costs a few), and returns the limit in

@@ -9,6 +9,7 @@
 #endif
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 
@@ -91,6 +93,55 @@ void waitForEnter() {
   while (read(STDIN_FILENO, &c, 1) == 1) {
     if (c == '\n') break;
   }
+}
+
+namespace {
+// A signal handler may only do what is safe at any moment, so it writes one
+// byte to a pipe, and a thread of the watcher's own reads it and stops.
+int stopPipe[2] = {-1, -1};
+std::thread stopWatcher;
+struct sigaction previousInterrupt {};
+struct sigaction previousTerminate {};
+constexpr char stopAsked = 's';
+constexpr char watchEnded = 'e';
+
+void onStopSignal(int) {
+  const int saved = errno;
+  const char byte = stopAsked;
+  [[maybe_unused]] auto written = write(stopPipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+void onStopRequest(std::function<void()> stop) {
+  // Without the pipe, a request ends the process as it would anyway.
+  if (stopWatcher.joinable() || pipe2(stopPipe, O_CLOEXEC) != 0) return;
+  stopWatcher = std::thread([stop = std::move(stop)] {
+    char byte = 0;
+    while (read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (byte == stopAsked) stop();
+  });
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  // The handler is reset by its first signal, so a second one ends the process.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, &previousInterrupt);
+  sigaction(SIGTERM, &action, &previousTerminate);
+}
+
+void endStopRequests() {
+  if (!stopWatcher.joinable()) return;
+  sigaction(SIGINT, &previousInterrupt, nullptr);
+  sigaction(SIGTERM, &previousTerminate, nullptr);
+  // A signal that came first is read first, and its stop runs to its end.
+  const char byte = watchEnded;
+  [[maybe_unused]] auto written = write(stopPipe[1], &byte, 1);
+  stopWatcher.join();
+  close(stopPipe[0]);
+  close(stopPipe[1]);
+  stopPipe[0] = stopPipe[1] = -1;
 }
 
 std::size_t raiseOpenFileLimit() {

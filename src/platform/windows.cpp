@@ -10,6 +10,8 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <stdexcept>
 
@@ -133,6 +135,38 @@ void openUrl(const std::string& url) {
 void useByteExactStdout() { _setmode(_fileno(stdout), _O_BINARY); }
 
 // Sockets and files are handles, bounded only by memory.
+namespace {
+std::mutex stopMu;  // held while `stopCall` runs, so ending the watch waits for it
+std::function<void()> stopCall;
+std::atomic<bool> stopAsked{false};
+
+// Windows calls it on a thread of its own. Returning FALSE leaves the event
+// to the default handler, which ends the process.
+BOOL WINAPI onConsoleControl(DWORD type) {
+  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+  if (stopAsked.exchange(true)) return FALSE;
+  std::lock_guard lock(stopMu);
+  if (!stopCall) return FALSE;
+  stopCall();
+  return TRUE;
+}
+}  // namespace
+
+void onStopRequest(std::function<void()> stop) {
+  {
+    std::lock_guard lock(stopMu);
+    stopCall = std::move(stop);
+  }
+  stopAsked = false;
+  SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void endStopRequests() {
+  SetConsoleCtrlHandler(onConsoleControl, FALSE);
+  std::lock_guard lock(stopMu);
+  stopCall = nullptr;
+}
+
 std::size_t raiseOpenFileLimit() { return 0; }
 
 void waitForEnter() {

@@ -83,6 +83,8 @@ runeDataT buildRuneData(const nlohmann::json& styles, const nlohmann::json& perk
 // `ddragonURL`; false when the document does not have the expected shape.
 bool addCdnRuneIcons(const nlohmann::json& document, const std::string& ddragonURL, IconMap& icons);
 
+// Threads: the rune routes on any connection thread. Guards: `runeMu` over
+// the kept rune data, `iconMu` over the shard icons.
 class RuneCatalogue {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

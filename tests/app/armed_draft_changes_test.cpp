@@ -84,7 +84,7 @@ class ArmedDraftChanges : public MatchFlow {
     champion = freeChampion(sim->session());
     ASSERT_NE(champion, 0);
     ASSERT_EQ(post("/api/champion/arm", {{"championId", champion}}).json().value("armed", false), true);
-    ASSERT_EQ(app->armed.copy().actionId, 14);
+    ASSERT_EQ(app->forLoops().orders().armed.copy().actionId, 14);
   }
 
   // Moves the session on as the client would, with `change` made to it.
@@ -114,7 +114,7 @@ class ArmedChampionLost : public ArmedDraftChanges, public testing::WithParamInt
 
 TEST_P(ArmedChampionLost, EndsTheArmingAndSaysWhy) {
   changeDraft([&](json& session) { GetParam().change(session, champion); });
-  ASSERT_TRUE(waitFor([&] { return !app->armed.copy().active; }, 3s));
+  ASSERT_TRUE(waitFor([&] { return !app->forLoops().orders().armed.copy().active; }, 3s));
   EXPECT_EQ(note(), GetParam().note);
   changeDraft([&](json& session) { startPick(session, 14); });
   ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
@@ -143,14 +143,14 @@ TEST_F(ArmedDraftChanges, ATeammateHoveringTheChampionKeepsTheArming) {
     actionById(session, 13)["championId"] = champion;  // cell 1's pick, hovered
   });
   ASSERT_TRUE(loops->awaitPasses(Loops::armedLockIn, 2, 3s));
-  EXPECT_TRUE(app->armed.copy().active);
+  EXPECT_TRUE(app->forLoops().orders().armed.copy().active);
 }
 
 TEST_F(ArmedDraftChanges, APickOrderSwapMovesTheArmingToThePlayersNewPick) {
   // Cells 1 and 2 swap picks: the player's pick is now action 13.
   changeDraft([&](json& session) { swapPicks(session, 13, 14); });
-  ASSERT_TRUE(waitFor([&] { return app->armed.copy().actionId == 13; }, 3s));
-  EXPECT_TRUE(app->armed.copy().active);
+  ASSERT_TRUE(waitFor([&] { return app->forLoops().orders().armed.copy().actionId == 13; }, 3s));
+  EXPECT_TRUE(app->forLoops().orders().armed.copy().active);
   EXPECT_EQ(note(), champselect::armingMoved);
   EXPECT_EQ(state()["champSelect"]["armed"]["championId"], champion) << "shown armed on the new action";
 
@@ -181,7 +181,7 @@ TEST(ArmedThroughARestart, TheLockGoesToTheRestartedClient) {
     config.versionURL = first->webURL() + "/version.json";
     config.ntfyURL = first->webURL();
   }, options);
-  Loops loops(*made.app);
+  Loops loops(made.app->forLoops());
   PickwireServer server(*made.app);
 
   first->post("/sim/phase", {{"phase", "ChampSelect"}});
@@ -198,7 +198,7 @@ TEST(ArmedThroughARestart, TheLockGoesToTheRestartedClient) {
   ASSERT_NE(second.port(), firstPort);
   second.control("POST", "/sim/session", session);
   ASSERT_TRUE(waitUntil([&] { return server.get("/api/state").json().value("phase", "") == "ChampSelect"; }, 10s));
-  EXPECT_TRUE(made.app->armed.copy().active);
+  EXPECT_TRUE(made.app->forLoops().orders().armed.copy().active);
   EXPECT_EQ(server.get("/api/state").json()["champSelect"]["armed"]["championId"], champion);
 
   startPick(session, 14);

@@ -52,7 +52,7 @@ TEST_F(ArmedOverHttp, DuringTheTurnLocksAtOnce) {
   sim->control("POST", "/sim/advance");
   EXPECT_EQ(arm().json(), json({{"ok", true}, {"locked", true}, {"message", "Locked in the ban."}}));
   EXPECT_TRUE(locked());
-  EXPECT_FALSE(app->armed.copy().active);
+  EXPECT_FALSE(app->forLoops().orders().armed.copy().active);
 }
 
 TEST_F(ArmedOverHttp, LockedByHandEndsTheArmingWithoutANote) {
@@ -66,7 +66,7 @@ TEST_F(ArmedOverHttp, LockedByHandEndsTheArmingWithoutANote) {
   session["actions"][0][2]["championId"] = champion;
   sim->control("POST", "/sim/session", session);
 
-  ASSERT_TRUE(waitFor([&] { return !app->armed.copy().active; }, 3s));
+  ASSERT_TRUE(waitFor([&] { return !app->forLoops().orders().armed.copy().active; }, 3s));
   json after = armedView();
   EXPECT_TRUE(after.is_null() || after["note"] == before["note"]) << after;
   EXPECT_FALSE(locked());

@@ -24,14 +24,14 @@ TEST_F(MatchFlow, CatalogueFromTheClientWhenTheCdnIsDown) {
 TEST_F(MatchFlow, StaleCatalogueWhenBothSourcesFail) {
   auto now = std::chrono::steady_clock::now();
   champselect::ChampionCatalogue catalogue([&] { return now; });
-  auto fresh = catalogue.loadChamps(app->league(), app->web(), sim->webURL());
+  auto fresh = catalogue.loadChamps(app->forLoops().league(), app->forLoops().web(), sim->webURL());
   ASSERT_FALSE(fresh.version.empty());
   ASSERT_FALSE(fresh.champions->empty());
   EXPECT_TRUE(fresh.champions->front().Img.ends_with(".png"));
 
   now += 7h;
   sim->override({{"method", "GET"}, {"path", "/lol-game-data/assets/v1/champion-summary.json"}, {"status", 500}});
-  auto stale = catalogue.loadChamps(app->league(), app->web(), unreachableURL);
+  auto stale = catalogue.loadChamps(app->forLoops().league(), app->forLoops().web(), unreachableURL);
   EXPECT_EQ(stale.version, fresh.version);
   EXPECT_EQ(*stale.champions, *fresh.champions);
 }

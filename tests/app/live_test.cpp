@@ -36,7 +36,7 @@ class LiveFlow : public testing::Test {
       config.ntfyURL = sim->webURL();
     }, options);
     app = testApp->app.get();
-    loops = new Loops(*app);
+    loops = new Loops(app->forLoops());
     server = new PickwireServer(*app);
     app->followEvents();
   }
@@ -49,8 +49,8 @@ class LiveFlow : public testing::Test {
 
   void SetUp() override {
     sim->control("POST", "/sim/reset");
-    app->autoAcceptOn = false;
-    app->armed.disarm();
+    app->forLoops().orders().autoAcceptOn = false;
+    app->forLoops().orders().armed.disarm();
     // The stream follows the client that the REST calls found, as a phone's
     // first poll (or the loops) finds it.
     state();
@@ -58,7 +58,7 @@ class LiveFlow : public testing::Test {
   }
 
   static bool awaitLive(bool wanted) {
-    return waitUntil([&] { return app->model.live() == wanted; }, 10s);
+    return waitUntil([&] { return app->forLoops().model().live() == wanted; }, 10s);
   }
   json state() { return server->get("/api/state").json(); }
   TestResponse post(const std::string& path, const json& body) { return server->post(path, body.dump()); }
@@ -89,7 +89,7 @@ class LiveReactions : public LiveFlow {
 };
 
 TEST_F(LiveReactions, AutoAcceptAnswersTheReadyCheckAsItOpens) {
-  app->autoAcceptOn = true;
+  app->forLoops().orders().autoAcceptOn = true;
   setPhase("ReadyCheck");
   EXPECT_TRUE(waitUntil([&] { return wrote("/lol-matchmaking/v1/ready-check/accept"); }, 5s));
 }
@@ -189,7 +189,7 @@ class StreamTrouble : public LiveFlow {
 
 TEST_F(StreamTrouble, ARefusedStreamMeansPollingAsBefore) {
   loseTheStream();
-  app->autoAcceptOn = true;
+  app->forLoops().orders().autoAcceptOn = true;
   setPhase("ReadyCheck");
   EXPECT_TRUE(waitUntil([&] { return wrote("/lol-matchmaking/v1/ready-check/accept"); }, 5s));
   json answer = state();
@@ -228,7 +228,7 @@ TEST_F(QuietResource, ThePhoneIsShownTheClientsTruthByTheNextChecks) {
   // Two whole passes of the check after the change: the second began after it.
   ASSERT_TRUE(loops->awaitPasses(Loops::modelCheck, 2, 10s));
   EXPECT_EQ(state()["phase"], "Matchmaking");
-  EXPECT_TRUE(app->model.live()) << "the stream stays up, and the model with it";
+  EXPECT_TRUE(app->forLoops().model().live()) << "the stream stays up, and the model with it";
   EXPECT_TRUE(phone.awaitState([](const json& pushed) { return pushed.value("phase", "") == "Matchmaking"; }, 5s))
       << "the correction is pushed";
 }
@@ -246,7 +246,7 @@ TEST(SlowClientStart, ThePhoneIsToldLeagueIsNotOpenUntilThePortAcceptsThenItFoll
     config.versionURL = sim.webURL() + "/version.json";
     config.ntfyURL = sim.webURL();
   });
-  Loops loops(*made.app);
+  Loops loops(made.app->forLoops());
   PickwireServer server(*made.app);
   made.app->followEvents();
 
@@ -262,7 +262,7 @@ TEST(SlowClientStart, ThePhoneIsToldLeagueIsNotOpenUntilThePortAcceptsThenItFoll
   for (const auto& answer : answers) {
     EXPECT_TRUE(answer == "200 Offline" || answer == "200 None") << answer;
   }
-  ASSERT_TRUE(waitUntil([&] { return made.app->model.live(); }, 10s)) << "the event stream follows";
+  ASSERT_TRUE(waitUntil([&] { return made.app->forLoops().model().live(); }, 10s)) << "the event stream follows";
   sim.post("/sim/phase", {{"phase", "ChampSelect"}});
   EXPECT_TRUE(waitUntil([&] { return poll().value("phase", "") == "ChampSelect"; }, 5s));
 }

@@ -75,7 +75,7 @@ class MatchFlow : public testing::Test {
       config.ntfyURL = sim->webURL();
     }, options);
     app = testApp->app.get();
-    loops = new Loops(*app);
+    loops = new Loops(app->forLoops());
     server = new PickwireServer(*app);
   }
   static void TearDownTestSuite() {
@@ -91,8 +91,8 @@ class MatchFlow : public testing::Test {
 
   void SetUp() override {
     sim->control("POST", "/sim/reset");
-    app->autoAcceptOn = false;
-    app->armed.disarm();
+    app->forLoops().orders().autoAcceptOn = false;
+    app->forLoops().orders().armed.disarm();
   }
 
   json state() {

@@ -51,13 +51,27 @@ class Notify : public testing::Test {
   }
   void SetUp() override {
     sim->control("POST", "/sim/reset");
-    app->config.ntfyURL = sim->webURL();
-    app->settings.updateSettings([](settingsT& s) { s.NotifyMatch = s.NotifyBan = s.NotifyPick = true; });
+    app->forLoops().ntfy().settings().updateSettings([](settingsT& s) { s.NotifyMatch = s.NotifyBan = s.NotifyPick = true; });
   }
 
   std::string settingsFile() { return platform::readFile(data->file("settings.json")).value_or("<missing>"); }
-  std::string topic() { return app->settings.getSettings().NtfyTopic; }
+  std::string topic() { return app->forLoops().ntfy().settings().getSettings().NtfyTopic; }
   static std::string serverName() { return sim->webURL().substr(std::string("http://").size()); }
+};
+
+// The program configured with another ntfy base URL, with a server of its own.
+struct OtherNtfyBase {
+  TestApp made;
+  PickwireServer server;
+  explicit OtherNtfyBase(const std::string& base)
+      : made(PickwireServer::pin,
+             [&base](Config& config) {
+               config.ntfyURL = loadConfig([&base](const char* name) -> std::string {
+                                  return std::string(name) == "PKW_NTFY_URL" ? base : "";
+                                }).ntfyURL;
+             }),
+        server(*made.app) {}
+  std::string topic() { return made.app->forRoutes().ntfy().settings().getSettings().NtfyTopic; }
 };
 
 TEST_F(Notify, ViewOfATrailingSlashBase) {
@@ -121,15 +135,13 @@ TEST_F(Notify, ResetMakesANewTopicAndKeepsTheSwitches) {
 }
 
 TEST_F(Notify, TestAlertReachesTheTopic) {
-  app->config.ntfyURL = loadConfig([](const char* name) -> std::string {
-                          return std::string(name) == "PKW_NTFY_URL" ? sim->webURL() + "///" : "";
-                        }).ntfyURL;
-  auto reply = server->post("/api/notify/test", "");
+  OtherNtfyBase slashes(sim->webURL() + "///");
+  auto reply = slashes.server.post("/api/notify/test", "");
   EXPECT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.json(), json({{"ok", true}}));
   json alerts = sim->control("GET", "/sim/ntfy");
   ASSERT_EQ(alerts.size(), 1u) << alerts.dump();
-  EXPECT_EQ(alerts[0]["topic"], topic()) << "one slash between the base and the topic";
+  EXPECT_EQ(alerts[0]["topic"], slashes.topic()) << "one slash between the base and the topic";
   EXPECT_EQ(alerts[0]["body"], "Test alert. Notifications are working.");
   EXPECT_EQ(alerts[0]["headers"]["title"], "Pickwire");
   EXPECT_EQ(alerts[0]["headers"]["priority"], "default");
@@ -142,8 +154,8 @@ TEST_F(Notify, TestAlertFailureIsOneSentenceWhateverTheCause) {
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.json(), json({{"error", unreachable}}));
 
-  app->config.ntfyURL = "http://127.0.0.1:1";
-  auto unreached = server->post("/api/notify/test", "");
+  OtherNtfyBase nobody("http://127.0.0.1:1");
+  auto unreached = nobody.server.post("/api/notify/test", "");
   EXPECT_EQ(unreached.status, 400);
   EXPECT_EQ(unreached.json(), json({{"error", unreachable}}));
 }
@@ -155,7 +167,7 @@ TEST_F(Notify, OtherMethodsGetTheRoutersAnswers) {
 }
 
 TEST_F(Notify, TheAlertsLoopRunsAmongTheLoops) {
-  auto loops = std::make_unique<Loops>(*app);
+  auto loops = std::make_unique<Loops>(app->forLoops());
   sim->post("/sim/phase", {{"phase", "ReadyCheck"}});
   auto deadline = std::chrono::steady_clock::now() + 3s;
   json alerts;

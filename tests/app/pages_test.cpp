@@ -12,15 +12,15 @@ namespace {
 TEST(AppPages, ConnectPageReadsTheTopicAgainOnEveryRequest) {
   TestApp made("042917", [](Config& config) { config.listenPort = "8765"; });
   App& app = *made.app;
-  app.settings.updateSettings([](settingsT& settings) { settings.NtfyTopic = "pickwire-first"; });
-  Pages pages = appPages(app);
+  app.forRoutes().ntfy().settings().updateSettings([](settingsT& settings) { settings.NtfyTopic = "pickwire-first"; });
+  Pages pages = appPages(app.forRoutes());
 
   std::string first = pages.connect();
   EXPECT_NE(first.find("<code>pickwire-first</code>"), std::string::npos);
   EXPECT_NE(first.find("<code>http://" + lanIP() + ":8765</code>"), std::string::npos);
   EXPECT_NE(first.find("PIN: <code>042917</code>"), std::string::npos);
 
-  app.settings.updateSettings([](settingsT& settings) { settings.NtfyTopic = "pickwire-renewed"; });
+  app.forRoutes().ntfy().settings().updateSettings([](settingsT& settings) { settings.NtfyTopic = "pickwire-renewed"; });
   std::string reloaded = pages.connect();
   EXPECT_NE(reloaded.find("<code>pickwire-renewed</code>"), std::string::npos);
   EXPECT_EQ(reloaded.find("pickwire-first"), std::string::npos);

@@ -77,17 +77,17 @@ TEST_F(RunePages, CatalogueRebuiltAfterFiveMinutesAndIconsRetriedAfterTheCdnWasD
   auto now = std::chrono::steady_clock::now();
   runes::RuneCatalogue catalogue([&] { return now; });
   sim->override({{"path", "/api/versions.json"}, {"status", 503}, {"times", 1}});
-  auto first = catalogue.runeData(app->league(), app->web(), sim->webURL());
+  auto first = catalogue.runeData(app->forLoops().league(), app->forLoops().web(), sim->webURL());
   EXPECT_EQ(first->Styles[0].Icon, "");
   EXPECT_FALSE(first->Shards[0][0].Icon.empty());
 
   long requests = sim->requests();
   now += 299s;
-  EXPECT_EQ(catalogue.runeData(app->league(), app->web(), sim->webURL()), first);
+  EXPECT_EQ(catalogue.runeData(app->forLoops().league(), app->forLoops().web(), sim->webURL()), first);
   EXPECT_EQ(sim->requests(), requests);
 
   now += 1s;
-  auto second = catalogue.runeData(app->league(), app->web(), sim->webURL());
+  auto second = catalogue.runeData(app->forLoops().league(), app->forLoops().web(), sim->webURL());
   EXPECT_EQ(sim->requests(), requests + 2) << "styles and perks again";
   EXPECT_EQ(second->Styles[0].Icon, sim->webURL() + "/cdn/img/perk-images/Styles/7201_Precision.png");
 }

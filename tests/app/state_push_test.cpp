@@ -57,7 +57,7 @@ class StreamsPerPhone : public testing::Test {
  protected:
   TestApp testApp{"123456", [](Config&) {}};
   // Quick passes, so a superseded stream notices within milliseconds.
-  StatePush push{*testApp.app, PushTimes{10ms, 10ms, 10ms}};
+  StatePush push{testApp.app->forRoutes(), PushTimes{10ms, 10ms, 10ms}};
 
   std::unique_ptr<RunningStream> open(const std::string& key, bool knownDevice) {
     return std::make_unique<RunningStream>(push.open(key, knownDevice));
@@ -134,7 +134,7 @@ TEST(PushToASlowClient, TheHeartbeatKeepsItsTimeWhileTheStateIsBuilt) {
     config.leagueFolder = [folder = sim.folder()] { return folder; };
   }};
   const auto heartbeat = 200ms;
-  StatePush push{*testApp.app, PushTimes{heartbeat, 50ms, 50ms}};
+  StatePush push{testApp.app->forRoutes(), PushTimes{heartbeat, 50ms, 50ms}};
 
   using Clock = std::chrono::steady_clock;
   std::mutex mu;

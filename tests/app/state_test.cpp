@@ -151,10 +151,10 @@ TEST_F(MatchFlow, UpdateNoticeFromTheManifest) {
   const std::string newer = prefix + std::to_string(minor) + "." + std::to_string(patch + 1);
   const std::string older = prefix + std::to_string(minor - 1) + ".9";
   sim->control("POST", "/sim/manifest", {{"version", newer}});
-  app->update.updatePass(app->web(), app->config.versionURL);
+  app->forLoops().update().updatePass(app->forLoops().web(), app->config().versionURL);
   EXPECT_EQ(state()["update"], json({{"available", true}, {"version", newer}, {"url", downloadURL}}));
   sim->control("POST", "/sim/manifest", {{"version", older}});
-  app->update.updatePass(app->web(), app->config.versionURL);
+  app->forLoops().update().updatePass(app->forLoops().web(), app->config().versionURL);
   EXPECT_EQ(state()["update"]["available"], false);
 }
 
