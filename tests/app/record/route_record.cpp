@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "client/league_client.h"
 #include "common/child_process.h"
+#include "common/real_capture.h"
 #include "common/sim_process.h"
 #include "support/sha256.h"
 
@@ -30,10 +31,7 @@ constexpr const char* topic = "pickwire-0123456789abcdef";
 // The PC's wall clock, two seconds after the fixed session's timer snapshot.
 constexpr std::int64_t wallMs = 1729559809199;
 
-json fixture(const std::string& name) {
-  std::ifstream in(std::string(PKW_REAL_FIXTURES) + "/" + name);
-  return json::parse(in);
-}
+json fixture(const std::string& name) { return realCapture(name); }
 
 std::string shown(const std::string& body) {
   if (body.size() <= 20000 && body.find('\0') == std::string::npos) return body;
