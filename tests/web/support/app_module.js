@@ -17,6 +17,8 @@ async function loadAppModule(page, file) {
   const globalName = 'moduleUnderTest_' + path.basename(file, '.js');
   const built = esbuild.buildSync({
     entryPoints: [path.join(appDir, file)], bundle: true, format: 'iife', globalName, write: false, logLevel: 'warning',
+    // The page evaluates the bundle inside a function: the name is put on the window by hand.
+    footer: { js: `window.${globalName} = ${globalName};` },
   });
   await page.evaluate(built.outputFiles[0].text);
   return globalName;
