@@ -37,6 +37,9 @@ const myPickRunning = (summary) => summary?.action?.type === 'pick' && summary.a
 
 /** Names of champions nobody has banned, picked or hovered, in catalogue order. @param {Phone} phone */
 async function freeChampions(phone) {
+  // A draft the client just opened reaches Pickwire on the event stream a moment later.
+  await expect.poll(async () => (await state(phone)).champSelect !== undefined,
+    { message: 'Pickwire shows the draft' }).toBe(true);
   const summary = (await state(phone)).champSelect;
   const available = new Set(summary.available ?? phone.servers.catalogue.champions.map((c) => c.id));
   const taken = new Set([...summary.bans, ...summary.team.flatMap((/** @type {any} */ m) => [m.championId, m.intent])]);
