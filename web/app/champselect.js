@@ -1,14 +1,15 @@
 // @ts-check
-// The champion-select screen: the action bar, the draft board, the champion
-// grid (built once) and the lock button in the bottom bar. The tools of the
-// other tabs repaint their parts of each summary through `onSummary`.
+// The champion-select screen: the action bar, the champion grid (built once),
+// the lock button and the locked-in bar in the bottom bar. Each summary also
+// repaints the draft board, and the tools of the other tabs repaint their
+// parts of it through `onSummary`.
 import { Api } from './api.js';
 import { Catalogue } from './catalogue.js';
 import { Countdown } from './countdown.js';
 import { Dom } from './dom.js';
+import { DraftBoard } from './draft_board.js';
 import { Feed } from './feed.js';
 import { Notice } from './notice.js';
-import { PhoneStorage } from './phone_storage.js';
 import { Read } from './read.js';
 import { Signal } from './signal.js';
 import { Tabs } from './tabs.js';
@@ -17,16 +18,11 @@ import { Tabs } from './tabs.js';
 /** @template T @typedef {import('./signal.js').Listeners<T>} Listeners */
 
 /** @typedef {{id: number, lowerName: string, button: HTMLButtonElement, spoken: HTMLElement}} Tile */
-/** @typedef {{row: HTMLElement, image: HTMLImageElement, empty: HTMLElement, name: HTMLElement, caption: HTMLElement}} Seat */
-/** @typedef {{image: string, name: string, soft: boolean, caption: string, acting: string}} SeatView */
 
 export const ChampSelect = (() => {
   const { toInt, text, list, object } = Read;
-  const { byId, setText, show, setClass, setAttr, setImage, make } = Dom;
+  const { byId, setText, show, setClass, setAttr, make } = Dom;
   const { championName, championImage } = Catalogue;
-
-  /** @type {Record<string, string>} */
-  const POSITION_LABELS = { top: 'Top', jungle: 'Jungle', middle: 'Mid', bottom: 'Bot', utility: 'Support' };
 
   const draft = {
     /** The champion tapped on this phone for the current action; 0 for none. */
@@ -60,12 +56,6 @@ export const ChampSelect = (() => {
   const choiceChanged = Signal.create();
   /** The layout of a phone on its side (app.css): the draft on the left, the tools on the right. */
   const sideBySide = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
-
-  /** @param {unknown} position */
-  function positionLabel(position) {
-    const key = text(position).toLowerCase();
-    return Object.hasOwn(POSITION_LABELS, key) ? POSITION_LABELS[key] : '';
-  }
 
   /** @returns {Json | null} */
   function currentAction() {
@@ -114,7 +104,7 @@ export const ChampSelect = (() => {
     paintActionBar();
     paintLockButton();
     summaryPainted.tell(summary);
-    paintBoard();
+    DraftBoard.paint();
     paintGrid();
 
     const note = object(object(summary.armed)?.note);
@@ -311,123 +301,6 @@ export const ChampSelect = (() => {
     Feed.poll();
   }
 
-  // ---- Draft board ----
-
-  /** The seats acting now, by cell: "picking" or "banning". @returns {Map<number, string>} */
-  function actingSeats() {
-    /** @type {Map<number, string>} */
-    const seats = new Map();
-    for (const entry of list(Feed.summary()?.acting)) {
-      const seat = object(entry);
-      if (seat) seats.set(toInt(seat.cellId), seat.type === 'ban' ? 'banning' : 'picking');
-    }
-    return seats;
-  }
-
-  /** @returns {Seat} */
-  function makeSeat() {
-    const row = make('div', 'seat');
-    const image = make('img', 'face-small');
-    image.alt = '';
-    image.decoding = 'async';
-    const empty = make('span', 'face-small face-empty');
-    const words = make('div', 'seat-text');
-    const name = make('span', 'seat-name');
-    const caption = make('span', 'seat-caption');
-    words.append(name, caption);
-    row.append(image, empty, words);
-    return { row, image, empty, name, caption };
-  }
-
-  /**
-   * Brings a list of rows to `views.length`, reusing the rows already there.
-   * @param {HTMLElement} container @param {Seat[]} seats @param {SeatView[]} views
-   */
-  function paintSeats(container, seats, views) {
-    while (seats.length < views.length) {
-      const seat = makeSeat();
-      container.append(seat.row);
-      seats.push(seat);
-    }
-    while (seats.length > views.length) seats.pop()?.row.remove();
-    views.forEach((view, index) => {
-      const seat = seats[index];
-      setImage(seat.image, view.image);
-      show(seat.empty, view.image === '');
-      setText(seat.name, view.name);
-      setClass(seat.name, 'soft', view.soft);
-      setText(seat.caption, view.acting ? view.caption + ' · ' + view.acting + ' now' : view.caption);
-      setClass(seat.row, 'acting', view.acting !== '');
-      setClass(seat.row, 'acting-ban', view.acting === 'banning');
-    });
-  }
-
-  /** @param {number} locked @param {number} hovering @param {string} caption @param {string} acting @returns {SeatView} */
-  function seatView(locked, hovering, caption, acting) {
-    if (locked > 0) return { image: championImage(locked), name: championName(locked), soft: false, caption, acting };
-    if (hovering > 0) {
-      return { image: championImage(hovering), name: championName(hovering) + ' (hovering)', soft: true, caption, acting };
-    }
-    return { image: '', name: 'Not picked yet', soft: true, caption, acting };
-  }
-
-  /** @type {Seat[]} */ const teamSeats = [];
-  /** @type {Seat[]} */ const enemySeats = [];
-  /** @type {Map<HTMLElement, string>} */ const banKeys = new Map();
-
-  /** @param {HTMLElement} group @param {unknown} ids */
-  function paintBans(group, ids) {
-    const shown = list(ids).map(toInt).filter((id) => id > 0);
-    const key = shown.map((id) => id + ':' + championImage(id) + ':' + championName(id)).join(',');
-    if (banKeys.get(group) === key) return;
-    banKeys.set(group, key);
-    if (shown.length === 0) {
-      group.replaceChildren(make('span', 'none-yet', 'None yet'));
-      return;
-    }
-    group.replaceChildren(...shown.map((id) => {
-      const ban = make('div', 'ban');
-      const image = make('img');
-      image.alt = '';
-      setImage(image, championImage(id));
-      ban.append(image, make('span', '', championName(id)));
-      return ban;
-    }));
-  }
-
-  function paintBoard() {
-    const summary = Feed.summary();
-    if (!summary) return;
-    const acting = actingSeats();
-    const team = list(summary.team).map(object).filter((m) => m !== null);
-    paintSeats(byId('teamRows'), teamSeats, team.map((member) => {
-      const position = positionLabel(member.position);
-      const caption = (member.isMe === true ? 'You' : 'Teammate') + (position ? ' (' + position + ')' : '');
-      return seatView(toInt(member.championId), toInt(member.intent), caption, acting.get(toInt(member.cellId)) ?? '');
-    }));
-    const enemy = list(summary.enemy).map((e) => object(e) ?? {});
-    paintSeats(byId('enemyRows'), enemySeats, enemy.map((slot, index) =>
-      seatView(toInt(slot.championId), 0, 'Enemy ' + (index + 1), acting.get(toInt(slot.cellId)) ?? '')));
-    paintBans(byId('myBans'), summary.myBans);
-    paintBans(byId('theirBans'), summary.theirBans);
-
-    const mode = text(summary.mode);
-    const modeText = mode ? ' Mode: ' + mode + '.' : '';
-    const anyEnemy = enemy.some((slot) => toInt(slot.championId) > 0);
-    setText(byId('boardNote'), anyEnemy
-      ? 'Enemy picks show once they lock in, the same as in the League client.' + modeText
-      : 'Enemy picks show here once they lock in, the same as in the League client. Some modes hide them until the game.'
-        + modeText + ' League is reporting ' + enemy.length + ' enemy slots, 0 locked.');
-  }
-
-  /** @param {boolean} open */
-  function setBoardOpen(open) {
-    const toggle = byId('boardToggle');
-    show(byId('boardBody'), open);
-    setText(toggle, open ? 'Hide' : 'Show');
-    setAttr(toggle, 'aria-expanded', String(open));
-  }
-
   // ---- Champion grid ----
 
   /**
@@ -544,13 +417,7 @@ export const ChampSelect = (() => {
   }
 
   function wire() {
-    // Folded until the player opens it, so the champions show at first sight.
-    setBoardOpen(PhoneStorage.get('boardOpen') === '1');
-    byId('boardToggle').addEventListener('click', () => {
-      const open = byId('boardBody').hidden;
-      setBoardOpen(open);
-      PhoneStorage.set('boardOpen', open ? '1' : '0');
-    });
+    DraftBoard.wire();
     byId('championSearch').addEventListener('input', filterGrid);
     byId('lockButton').addEventListener('click', tapLockButton);
     Feed.onUnreachable(paintLockButton);
