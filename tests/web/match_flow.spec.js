@@ -69,11 +69,17 @@ test('the time in queue counts up between states and shows what the client estim
   await expect.poll(async () => (await phone.pickwire.api('/api/state')).queue?.seconds, { timeout: 20000 }).toBe(65);
   await phone.signIn();
   const line = page.locator('#queueTimer');
-  await expect(line).toHaveText('Searching for 1:05');
-  // No state arrives from here on; the time still counts up.
+  await expect(line).toHaveText(/^Searching for 1:\d\d$/);
+  // The PC counts the client's 65 s on from its read until the phone's, on its own clock.
+  const [minutes, seconds] = ((await line.textContent()) ?? '').replace('Searching for ', '').split(':').map(Number);
+  const shown = minutes * 60 + seconds;
+  expect(shown).toBeGreaterThanOrEqual(65);
+  expect(shown).toBeLessThan(65 + 30);
+  // No state arrives from here on; the time still counts up on the phone's clock.
   await page.route('**/api/{state,stream}', (route) => route.abort());
   await page.clock.runFor(2000);
-  await expect(line).toHaveText('Searching for 1:07');
+  const later = shown + 2;
+  await expect(line).toHaveText(`Searching for ${Math.floor(later / 60)}:${String(later % 60).padStart(2, '0')}`);
 });
 
 // How a ready check ends decides whether the player missed a match.
