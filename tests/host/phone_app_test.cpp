@@ -51,9 +51,12 @@ TEST(PhoneApp, CarriesItsStylesAndScriptsInline) {
   std::string_view page = appPage();
   EXPECT_EQ(page.find("<script src"), std::string_view::npos);
   EXPECT_EQ(page.find("rel=\"stylesheet\""), std::string_view::npos);
+  EXPECT_EQ(page.find("type=\"module\""), std::string_view::npos);
   EXPECT_NE(page.find("<style>"), std::string_view::npos);
-  EXPECT_NE(page.find("function receiveSummary"), std::string_view::npos);
-  EXPECT_NE(page.find("async function poll"), std::string_view::npos);
+  // The bundle renames the code's own names; its texts and paths stay as written.
+  EXPECT_NE(page.find("Cannot reach your PC, so nothing was sent."), std::string_view::npos);
+  EXPECT_NE(page.find("/api/state"), std::string_view::npos);
+  EXPECT_NE(page.find(".lock-button"), std::string_view::npos);
 }
 
 // The scripts and links take the addresses from the product block, so the
