@@ -51,7 +51,7 @@ run: deps build/linux/build.ninja
 # that its build runs beside the browser tests rather than before them.
 test: linux build/windows/build.ninja build/linux-asan/build.ninja build/linux-tsan/build.ninja
 	@JOBS='$(JOBS)' NOT_SANITIZED='$(NOT_SANITIZED)' NOT_SANITIZED_FIXTURES='$(NOT_SANITIZED_FIXTURES)' \
-	  NOT_UNDER_TSAN='$(NOT_UNDER_TSAN)' TSAN_PROGRAMS='$(TSAN_PROGRAMS)' bash scripts/test.sh
+	  TSAN_PROGRAMS='$(TSAN_PROGRAMS)' bash scripts/test.sh
 
 # The fault soak, ten minutes unless SOAK_SECONDS says otherwise.
 SOAK_SECONDS ?= 600
@@ -71,9 +71,6 @@ screenshots: deps build/linux/build.ninja
 # other binaries and stay out of them.
 NOT_SANITIZED := ^(Windows|WinHttp)|UnderWine|^web_|^build\.windows$$|^wine\.prefix$$
 NOT_SANITIZED_FIXTURES := ^(windows|wine)$$
-# ThreadSanitizer defers a signal's handler until a thread leaves a blocking
-# call, so a program waiting on sockets never sees its stop signal there.
-NOT_UNDER_TSAN := $(NOT_SANITIZED)|StopRequest
 
 # The sanitizer runs, with which make test ends.
 sanitize: asan tsan
@@ -104,7 +101,7 @@ tsan: deps build/linux-tsan/build.ninja build/linux/build.ninja
 	cmake --build build/linux -j $(JOBS) --target pickwire-lcu-sim
 	cmake --build build/linux-tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
 	cd build/linux-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 900 \
-	  -E '$(NOT_UNDER_TSAN)' -FA '$(NOT_SANITIZED_FIXTURES)'
+	  -E '$(NOT_SANITIZED)' -FA '$(NOT_SANITIZED_FIXTURES)'
 
 # Every fuzz target for FUZZ_SECONDS each, one after another. What they find
 # stays in build/linux-asan/fuzz/work; `make fuzz-corpus` folds it, minimised,

@@ -5,7 +5,7 @@
 # at the lowest CPU priority: the tests keep the processors whenever they want
 # them, and the build takes what they leave. Stops at the first failure.
 #
-# Takes from make: JOBS, NOT_SANITIZED, NOT_UNDER_TSAN and NOT_SANITIZED_FIXTURES (the tests
+# Takes from make: JOBS, NOT_SANITIZED and NOT_SANITIZED_FIXTURES (the tests
 # that run other binaries than the sanitized Linux ones), TSAN_PROGRAMS.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -91,4 +91,4 @@ run_suite ASan+UBSan bash -c "cd build/linux-asan && ctest --output-on-failure -
 await_build build/linux-tsan
 
 run_suite TSan bash -c "cd build/linux-tsan && TSAN_OPTIONS='halt_on_error=1 second_deadlock_stack=1' \
-  ctest --output-on-failure -j $jobs --timeout 900 -E '$NOT_UNDER_TSAN' -FA '$NOT_SANITIZED_FIXTURES'"
+  ctest --output-on-failure -j $jobs --timeout 900 -E '$NOT_SANITIZED' -FA '$NOT_SANITIZED_FIXTURES'"

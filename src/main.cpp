@@ -3,8 +3,10 @@
 // like any other object.
 #include "app/app.h"
 #include "app/start.h"
+#include "platform/platform.h"
 
 int main() {
+  platform::watchStopRequests();
   auto app = App::fromEnvironment();
   return runPickwire(*app);
 }

@@ -35,6 +35,10 @@ void useByteExactStdout();
 // Reads standard input up to and including the first line feed, or to its end or an error.
 void waitForEnter();
 
+// Call first in main, before any other thread starts: requests to end the
+// program (SIGINT, SIGTERM on POSIX) are taken by one thread of their own from
+// then on, which ends the process unless onStopRequest asks otherwise.
+void watchStopRequests();
 // From now on, a request to end the program calls `stop` once, on a thread
 // of its own, instead of ending the process: SIGINT or SIGTERM on POSIX,
 // Ctrl+C or Ctrl+Break in the console on Windows. A second request ends the

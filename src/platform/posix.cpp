@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -18,12 +19,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -67,6 +72,17 @@ std::string localFullName(const std::string& hostName) {
   return hostName.find('.') != std::string::npos ? hostName : std::string();
 }
 
+namespace {
+// The requests to end the program, which one thread of its own takes.
+sigset_t stopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+}  // namespace
+
 void openUrl(const std::string& url) {
   // Fork twice so the browser launcher is never left as our zombie.
   pid_t child = fork();
@@ -79,6 +95,9 @@ void openUrl(const std::string& url) {
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
       }
+      // A blocked signal stays blocked across exec: the browser takes them as usual.
+      const sigset_t signals = stopSignals();
+      sigprocmask(SIG_UNBLOCK, &signals, nullptr);
       execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
     }
     _exit(0);
@@ -96,52 +115,77 @@ void waitForEnter() {
 }
 
 namespace {
-// A signal handler may only do what is safe at any moment, so it writes one
-// byte to a pipe, and a thread of the watcher's own reads it and stops.
-int stopPipe[2] = {-1, -1};
-std::thread stopWatcher;
-struct sigaction previousInterrupt {};
-struct sigaction previousTerminate {};
-constexpr char stopAsked = 's';
-constexpr char watchEnded = 'e';
+// SIGINT and SIGTERM are blocked in every thread and taken by one thread of
+// their own with sigwait, so a request is handled at once as plain code on
+// that thread: no handler runs in the middle of another thread's work.
+struct StopWatch {
+  std::mutex mu;
+  std::condition_variable stopEnded;
+  std::function<void()> stop;  // empty: a request ends the process
+  bool stopRunning = false;
+};
+// Never destroyed: the watching thread outlives main's objects.
+StopWatch& stopWatch() {
+  static auto* watch = new StopWatch;
+  return *watch;
+}
 
-void onStopSignal(int) {
-  const int saved = errno;
-  const char byte = stopAsked;
-  [[maybe_unused]] auto written = write(stopPipe[1], &byte, 1);
-  errno = saved;
+// Ends the process as the signal does when nothing takes it.
+[[noreturn]] void endBy(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+void watchSignals(sigset_t signals) {
+  StopWatch& watch = stopWatch();
+  while (true) {
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0) continue;
+    std::unique_lock lock(watch.mu);
+    if (!watch.stop) {
+      lock.unlock();
+      endBy(signal);
+    }
+    // One stop per watch: the next request ends the process.
+    auto stop = std::exchange(watch.stop, nullptr);
+    watch.stopRunning = true;
+    lock.unlock();
+    stop();
+    lock.lock();
+    watch.stopRunning = false;
+    watch.stopEnded.notify_all();
+  }
 }
 }  // namespace
 
-void onStopRequest(std::function<void()> stop) {
-  // Without the pipe, a request ends the process as it would anyway.
-  if (stopWatcher.joinable() || pipe2(stopPipe, O_CLOEXEC) != 0) return;
-  stopWatcher = std::thread([stop = std::move(stop)] {
-    char byte = 0;
-    while (read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-    if (byte == stopAsked) stop();
+void watchStopRequests() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    const sigset_t signals = stopSignals();
+    // Threads started from here on inherit the blocked signals.
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    std::thread(watchSignals, signals).detach();
   });
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  // The handler is reset by its first signal, so a second one ends the process.
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigaction(SIGINT, &action, &previousInterrupt);
-  sigaction(SIGTERM, &action, &previousTerminate);
+}
+
+void onStopRequest(std::function<void()> stop) {
+  std::lock_guard lock(stopWatch().mu);
+  stopWatch().stop = std::move(stop);
 }
 
 void endStopRequests() {
-  if (!stopWatcher.joinable()) return;
-  sigaction(SIGINT, &previousInterrupt, nullptr);
-  sigaction(SIGTERM, &previousTerminate, nullptr);
-  // A signal that came first is read first, and its stop runs to its end.
-  const char byte = watchEnded;
-  [[maybe_unused]] auto written = write(stopPipe[1], &byte, 1);
-  stopWatcher.join();
-  close(stopPipe[0]);
-  close(stopPipe[1]);
-  stopPipe[0] = stopPipe[1] = -1;
+  StopWatch& watch = stopWatch();
+  std::unique_lock lock(watch.mu);
+  watch.stop = nullptr;
+  watch.stopEnded.wait(lock, [&] { return !watch.stopRunning; });
 }
 
 std::size_t raiseOpenFileLimit() {

@@ -152,6 +152,9 @@ BOOL WINAPI onConsoleControl(DWORD type) {
 }
 }  // namespace
 
+// The console's control events already come on a thread of their own.
+void watchStopRequests() {}
+
 void onStopRequest(std::function<void()> stop) {
   {
     std::lock_guard lock(stopMu);

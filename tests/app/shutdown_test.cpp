@@ -3,8 +3,13 @@
 // and a connection kept alive. It stops the server, the stream and the loops,
 // lets its state go and leaves with status 0. Built with the sanitizers, the
 // leak check at exit and the thread checks run over the whole way out.
+// Before it serves, a request ends it at once, as it ends any program.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -56,6 +61,30 @@ TEST_P(StopRequest, EndsEveryThreadAndLeavesWithStatusZero) {
   EXPECT_EQ(*status, 0) << program.output();
   EXPECT_TRUE(program.output().ends_with("Server stopped: server closed\n")) << program.output();
   std::printf("stopped %lld ms after the request\n", static_cast<long long>(took.count()));
+}
+
+// The program waits for Enter after it found its port taken; the signal must
+// still end it there rather than wait in a thread that nobody asks to stop.
+TEST_P(StopRequest, BeforeTheServerRunsEndsTheProcessAtOnce) {
+  const unsigned short port = freeLoopbackPort();
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+
+  TempDir data;
+  ChildProcess program(buildPath("pickwire"), {}, pickwireEnvironment(port, data.path(), "", ""));
+  ASSERT_NE(program.readUntil("Press Enter to close.", 20s).find("is already in use"), std::string::npos)
+      << program.output();
+  ASSERT_EQ(kill(program.pid(), GetParam().signal), 0);
+  auto status = program.wait(60s);
+  close(holder);
+  ASSERT_TRUE(status.has_value()) << "still waiting for Enter after the request: " << program.output();
+  EXPECT_EQ(*status, 128 + GetParam().signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, StopRequest,
