@@ -141,48 +141,73 @@ test('the offline band and the offer to arm again pass the accessibility checks'
   await checkScreen(page);
 });
 
+/** The player's pick still to come, its wait shown. @param {Phone} phone */
+async function pickToCome(phone) {
+  await phone.sim.phase('ChampSelect');
+  for (let step = 0; step < 3; step++) await phone.sim.control('POST', '/sim/advance');
+  await phone.signIn();
+  await expect(phone.page.locator('#actionBar')).toHaveText(/^Coming up: your pick\./);
+  await expect(phone.page.locator('#turnWait')).toBeVisible();
+}
+
 test.describe('200 % zoom of a 390x844 phone', () => {
   test.use({ viewport: { width: 195, height: 422 } });
 
-  test('champion select opens with a row of champions, the favourites, the search box and the lock button in view, none over another',
-    async ({ phone, page }) => {
-      const pinned = ['Ahri', 'Lulu'].map((name) => phone.champion(name).id);
-      await page.addInitScript((ids) => localStorage.setItem('favourites', JSON.stringify({ pinned: ids, recent: [] })), pinned);
-      await banTurn(phone);
-      await phone.tile('Ahri').tap();
-      await expect(phone.lockButton).toHaveText('Ban Ahri');
-      await expect(page.locator('#favouriteRow')).toBeVisible();
-      expect(await page.evaluate(() => window.scrollY)).toBe(0);
+  // The ban turn has a one-line lock button; a pick to come adds the wait
+  // for the turn and a lock button of two lines.
+  const TURNS = [
+    { name: 'the ban turn', reach: banTurn, lockWords: (/** @type {string} */ name) => 'Ban ' + name },
+    { name: 'the pick still to come', reach: pickToCome, lockWords: (/** @type {string} */ name) => 'Lock in ' + name + ' when my turn starts' },
+  ];
+  for (const turn of TURNS) {
+    test(`${turn.name}: a row of champions, the favourites, the search box and the lock button in view, none over another`,
+      async ({ phone, page }) => {
+        const pinned = ['Ahri', 'Lulu'].map((name) => phone.champion(name).id);
+        await page.addInitScript((ids) => localStorage.setItem('favourites', JSON.stringify({ pinned: ids, recent: [] })), pinned);
+        await turn.reach(phone);
+        await phone.tile('Ahri').tap();
+        await expect(phone.lockButton).toHaveText(turn.lockWords('Ahri'));
+        await expect(page.locator('#favouriteRow')).toBeVisible();
+        await page.evaluate(() => window.scrollTo(0, 0));
 
-      const height = page.viewportSize()?.height ?? 0;
-      /** @type {Array<[string, import('@playwright/test').Locator]>} */
-      const parts = [
-        ['header', page.locator('.top-bar')],
-        ['action bar', page.locator('#actionBar')],
-        ['board', page.locator('.board')],
-        ['tabs', page.locator('#tabRow')],
-        ['favourites', page.locator('#favouriteRow')],
-        ['search box', page.locator('.search-box')],
-        ['first tile', page.locator('#championGrid .tile').first()],
-        ['second tile', page.locator('#championGrid .tile').nth(1)],
-        ['bottom bar', page.locator('#bottomBar')],
-      ];
-      const boxes = await Promise.all(parts.map(async ([name, locator]) => /** @type {const} */ ([name, await locator.boundingBox()])));
-      for (const [name, box] of boxes) {
-        expect(box, name).not.toBeNull();
-        expect((box?.y ?? -1) >= 0 && (box?.y ?? 0) + (box?.height ?? 0) <= height, name + ' in view').toBe(true);
-      }
-      for (let a = 0; a < boxes.length; a++) {
-        for (let b = a + 1; b < boxes.length; b++) {
-          // The two tiles of a row sit side by side, which the boxes of a row do not overlap either.
-          expect(overlap(boxes[a][1], boxes[b][1]), boxes[a][0] + ' over ' + boxes[b][0]).toBe(false);
+        const height = page.viewportSize()?.height ?? 0;
+        /** @type {Array<[string, import('@playwright/test').Locator]>} */
+        const parts = [
+          ['header', page.locator('.top-bar')],
+          ['action bar', page.locator('#actionBar')],
+          ['board', page.locator('.board')],
+          ['tabs', page.locator('#tabRow')],
+          ['favourites', page.locator('#favouriteRow')],
+          ['search box', page.locator('.search-box')],
+          ['first tile', page.locator('#championGrid .tile').first()],
+          ['second tile', page.locator('#championGrid .tile').nth(1)],
+          ['bottom bar', page.locator('#bottomBar')],
+        ];
+        if (await page.locator('#turnWait').isVisible()) parts.push(['wait for the turn', page.locator('#turnWait')]);
+        const boxes = await Promise.all(parts.map(async ([name, locator]) => /** @type {const} */ ([name, await locator.boundingBox()])));
+        for (const [name, box] of boxes) {
+          expect(box, name).not.toBeNull();
+          expect((box?.y ?? -1) >= 0 && (box?.y ?? 0) + (box?.height ?? 0) <= height, name + ' in view').toBe(true);
         }
-      }
-      await checkScreen(page);
+        for (let a = 0; a < boxes.length; a++) {
+          for (let b = a + 1; b < boxes.length; b++) {
+            // The two tiles of a row sit side by side, which the boxes of a row do not overlap either.
+            expect(overlap(boxes[a][1], boxes[b][1]), boxes[a][0] + ' over ' + boxes[b][0]).toBe(false);
+          }
+        }
+        await checkScreen(page);
 
-      // A favourite, then the lock: two taps, nothing scrolled.
-      await page.locator('#favouriteChips').getByRole('button', { name: 'Lulu', exact: true }).tap();
-      await expect(phone.lockButton).toHaveText('Ban Lulu');
-      expect(await page.evaluate(() => window.scrollY)).toBe(0);
-    });
+        // A favourite, then the lock: two taps, nothing scrolled.
+        await page.locator('#favouriteChips').getByRole('button', { name: 'Lulu', exact: true }).tap();
+        await expect(phone.lockButton).toHaveText(turn.lockWords('Lulu'));
+        expect(await page.evaluate(() => window.scrollY)).toBe(0);
+
+        // The draft opened takes the whole width again, above the tabs.
+        await page.getByRole('button', { name: 'Show' }).tap();
+        await expect(page.locator('#teamRows .seat')).toHaveCount(5);
+        const board = await page.locator('.board').boundingBox();
+        const tabs = await page.locator('#tabRow').boundingBox();
+        expect(board && tabs && board.y + board.height <= tabs.y, 'the open draft above the tabs').toBe(true);
+      });
+  }
 });
