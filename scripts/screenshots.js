@@ -227,15 +227,21 @@ async function main() {
     await page.evaluate(() => window.scrollTo(0, 0));
     await shoot('re-arm-offer');
 
-    /** A fresh phone of the given CSS size at the start of a draft. @param {string} name @param {number} width @param {number} height */
-    const shootAt = async (name, width, height) => {
+    /**
+     * A fresh phone of the given CSS size in the draft as it stands, the action bar saying `bar`.
+     * @param {string} name @param {number} width @param {number} height @param {string} bar
+     */
+    const shootAt = async (name, width, height, bar = 'Your turn to ban.') => {
       const sized = await browser.newContext({ ...phone(width, height), deviceScaleFactor: 2 });
       await pinFavourites(sized);
       await keepOnMachine(sized, { simWeb: sim.web, catalogue: await cdnCatalogue(sim), outside, cdnRequests: [] });
       const other = await sized.newPage();
       await other.goto(pickwire.url() + '#pin=' + pickwire.pin);
-      await other.locator('#actionBar', { hasText: 'Your turn to ban.' }).waitFor();
+      await other.locator('#actionBar', { hasText: bar }).waitFor();
       await other.locator('#championGrid img').first().waitFor();
+      // A champion chosen: the lock button shows its words for this turn.
+      await other.locator('#favouriteChips .favourite').first().tap();
+      await other.evaluate(() => window.scrollTo(0, 0));
       await other.waitForTimeout(500);
       await other.screenshot({ path: path.join(outDir, name + '.png') });
       console.log('docs/screenshots/' + name + '.png');
@@ -247,6 +253,10 @@ async function main() {
     await shootAt('zoom-150', 260, 563);
     await shootAt('zoom-200', 195, 422);
     await shootAt('landscape', 844, 390);
+    // The player's pick still to come: the wait for the turn and a two-line lock button.
+    await sim.phase('ChampSelect');
+    for (let step = 0; step < 3; step++) await sim.control('POST', '/sim/advance');
+    await shootAt('zoom-200-pick-to-come', 195, 422, 'Coming up: your pick.');
 
     if (outside.length > 0) throw new Error('requests that would have left the machine: ' + outside.join(', '));
   } finally {

@@ -64,6 +64,16 @@ for (const { name, viewport } of ZOOMED) {
     test('champion select holds: whole tab labels and header, names on two lines, a slim bottom bar, axe clean',
       async ({ phone, page }) => {
         await banTurn(phone);
+        // A hovered champion makes the action bar longer (two lines in landscape):
+        // the first row of champions stays above the bottom bar all the same.
+        await phone.tile('Ahri').tap();
+        await expect(phone.lockButton).toHaveText('Ban Ahri');
+        await page.evaluate(() => window.scrollTo(0, 0));
+        // The bar's top edge is a fade; the lock button is where it covers.
+        const lockTop = (await phone.lockButton.boundingBox())?.y ?? 0;
+        const firstTile = await page.locator('#championGrid .tile').first().boundingBox();
+        expect((firstTile?.y ?? lockTop) + (firstTile?.height ?? 0), 'first row above the lock button').toBeLessThanOrEqual(lockTop);
+
         await page.getByRole('button', { name: 'Show' }).tap();
         await expect(page.locator('#teamRows .seat')).toHaveCount(5);
         for (const tab of ['Champs', 'Spells', 'Runes', 'Skins']) {
