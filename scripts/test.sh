@@ -49,14 +49,15 @@ summarise() {
   fi
   summaries+=("$(printf '%-11s %d passed, %d failed, %d skipped in %d s' "$name:" \
     $((total - failed - skipped)) "$failed" "$skipped" "$seconds")")
-  # What failed, by name, where a long run's output cannot bury it: the failed
-  # cases inside one-process test programs, browser tests and sanitizer reports.
+  # What failed, by name, where a long run's output cannot bury it: ctest's
+  # list (timeouts too), the failed cases inside one-process test programs,
+  # browser tests and sanitizer reports.
   local cause
   while IFS= read -r cause; do
     summaries+=("  $cause")
-  done < <(grep -E '^\[  FAILED  \] [^0-9 ]|^ +[0-9]+\) \[phone-|^SUMMARY: [A-Za-z]+Sanitizer' "$log" |
-           sed -E 's/^\[  FAILED  \] /failed: /; s/^ +[0-9]+\) /failed: /; s/, where GetParam\(\).*//; s/ \([0-9]+ ms\)$//' |
-           awk '!seen[$0]++' | head -20)
+  done < <(grep -E '^\[  FAILED  \] [^0-9 ]|^ +[0-9]+\) \[phone-|^SUMMARY: [A-Za-z]+Sanitizer|^[[:space:]]+[0-9]+ - .* \((Failed|Timeout|Exception|.*Fault|Subprocess.*)\)$' "$log" |
+           sed -E 's/^\[  FAILED  \] /failed: /; s/^ +[0-9]+\) /failed: /; s/^[[:space:]]+[0-9]+ - /failed: /; s/, where GetParam\(\).*//; s/ \([0-9]+ ms\)$//' |
+           awk '{ name = $0; sub(/ \([A-Za-z ]+\)$/, "", name) } !seen[name]++' | head -20)
 }
 
 # Ends every run, passed or not, with a line per suite that ran.

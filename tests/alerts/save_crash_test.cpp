@@ -3,12 +3,14 @@
 // either the last content whose save had finished or the one being saved,
 // whole, never empty or half written.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -65,20 +67,30 @@ void killWhileSaving(const std::string& path, std::chrono::microseconds saveTime
   int foundNew = 0;
   for (int round = 0; round < kills && !testing::Test::HasFailure(); ++round) {
     count.reset();
+    // The child says on a pipe when its first save is done, so the parent
+    // sleeps till then rather than polling, and leaves the processors to it.
+    int firstSave[2];
+    ASSERT_EQ(pipe(firstSave), 0);
     pid_t child = fork();
     if (child == 0) {
+      close(firstSave[0]);
       for (long n = 0;; ++n) {
         save(round, n);
         count.finished(n + 1);
+        if (n == 0) {
+          [[maybe_unused]] auto told = write(firstSave[1], "s", 1);
+          close(firstSave[1]);
+        }
       }
     }
+    close(firstSave[1]);
     ASSERT_GT(child, 0);
-    auto waited = Clock::now();
     // A first save can wait long on a disk that a build beside it keeps busy;
     // what is judged is the file after the kill, not the speed.
-    while (count.finished() == 0 && Clock::now() - waited < std::chrono::seconds(30)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    pollfd told{firstSave[0], POLLIN, 0};
+    while (poll(&told, 1, 30000) < 0 && errno == EINTR) {
     }
+    close(firstSave[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
