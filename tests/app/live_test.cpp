@@ -99,7 +99,13 @@ TEST_F(LiveReactions, TheArmedLockInGoesOutAsTheTurnStarts) {
   ASSERT_EQ(post("/api/champion/arm", {{"championId", 157}}).json().value("armed", false), true);
   sim->control("POST", "/sim/advance");  // planning ends: the ban turn starts
   EXPECT_TRUE(waitUntil([&] { return wrote(league::paths::action(2), completes); }, 5s));
-  EXPECT_EQ(state()["champSelect"]["armed"]["note"]["text"], "Banned for you.");
+  // The loop leaves its note once the client has answered the lock, a moment
+  // after the client saw it.
+  json shown;
+  EXPECT_TRUE(waitUntil([&] {
+    shown = state()["champSelect"]["armed"];
+    return shown["note"]["text"] == "Banned for you.";
+  }, 5s)) << shown.dump();
 }
 
 TEST_F(LiveReactions, TheStateComesFromMemoryWithoutCallingTheClient) {
