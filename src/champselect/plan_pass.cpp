@@ -196,7 +196,8 @@ class SidePass {
 
 std::optional<milliseconds> planPass(league::Api& league, PlanRecord& plan, const NameOf& nameOf) {
   const Side sides[] = {plan.copy(PlanKind::ban), plan.copy(PlanKind::pick)};
-  if (!sides[0].active && !sides[1].active) return std::nullopt;
+  // A plan that acted is still shown until champion select ends.
+  if (sides[0].championIds.empty() && sides[1].championIds.empty()) return std::nullopt;
   std::optional<json> session;
   try {
     session = league::readSession(league);
@@ -205,12 +206,13 @@ std::optional<milliseconds> planPass(league::Api& league, PlanRecord& plan, cons
   }
   std::optional<milliseconds> next;
   for (const Side& copy : sides) {
-    if (!copy.active) continue;
+    if (copy.championIds.empty()) continue;
     const PlanKind kind = &copy == &sides[0] ? PlanKind::ban : PlanKind::pick;
     if (!session || toInt(*session, "gameId") != copy.gameId) {
       plan.endIfUnchanged(kind, copy.generation);
       continue;
     }
+    if (!copy.active) continue;
     const auto wanted = SidePass(league, plan, nameOf, kind, copy).run(*session);
     if (wanted && (!next || *wanted < *next)) next = wanted;
   }

@@ -30,7 +30,8 @@ inline constexpr std::int64_t lastSafeMs = 2000;
 // seconds (at once when the time left cannot be trusted). A refused lock
 // moves to the next choice while at least lastSafeMs are left. No choice
 // left: a pick locks nothing and fails; a ban completes with no champion.
-// Champion select over (another game, or none) ends the plan. An unreachable
+// Champion select over (another game, or none) ends the plan, and clears one
+// that acted from the view. An unreachable
 // client changes nothing. Returns how soon the plan wants the next pass:
 // nothing when the loop's usual period will do.
 std::optional<std::chrono::milliseconds> planPass(league::Api& league, PlanRecord& plan, const NameOf& nameOf);

@@ -111,6 +111,41 @@ TEST_F(PlanOverHttp, AnArmingShowsAsAOneChampionPlanAndTakesItsPlace) {
   EXPECT_EQ(plan()["pick"], nullptr);
 }
 
+TEST_F(PlanOverHttp, NoPickLeftLocksNothingAndAlertsTheFailure) {
+  app->forLoops().ntfy().settings().updateSettings([](settingsT& s) { s.NotifyPick = true; });
+  ASSERT_EQ(post("/api/plan", {{"type", "pick"}, {"championIds", {ahri}}}).status, 200);
+  changeDraft([](json& session) { session["bans"]["theirTeamBans"] = {ahri}; });
+  startMyPick();
+  const json reasons = {"Ahri banned: no choice left", champselect::noPickLeft};
+  ASSERT_TRUE(waitFor([&] { return plan()["pick"]["reasons"] == reasons; }, 3s)) << plan();
+  const std::string failed = "Could not lock in for you: your turn to pick.";
+  EXPECT_TRUE(waitFor([&] {
+    for (const auto& alert : sim->control("GET", "/sim/ntfy")) {
+      if (alert.value("body", "") == failed) return true;
+    }
+    return false;
+  }, 5s)) << sim->control("GET", "/sim/ntfy").dump();
+  EXPECT_EQ(locks(), std::vector<std::string>{});
+}
+
+TEST_F(PlanOverHttp, NoBanLeftBansNoChampion) {
+  setPhase("ChampSelect");  // a fresh draft in planning: the player's ban (action 2) is to come
+  ASSERT_EQ(post("/api/plan", {{"type", "ban"}, {"championIds", {zed}}}).status, 200);
+  changeDraft([](json& session) {
+    for (auto& seat : session["myTeam"]) {
+      if (seat["cellId"] == 1) seat["championPickIntent"] = zed;
+    }
+  });
+  sim->control("POST", "/sim/advance");  // banning starts
+  ASSERT_TRUE(waitFor([&] { return !locks().empty(); }, 3s));
+  const std::string banNone = "/lol-champ-select/v1/session/actions/2 " + json{{"championId", 0}, {"completed", true}}.dump();
+  EXPECT_EQ(locks(), std::vector<std::string>{banNone});
+  ASSERT_TRUE(waitFor([&] { return plan()["ban"]["active"] == false; }, 3s)) << plan();
+  EXPECT_EQ(plan()["ban"]["reasons"], json({"Teammate hovering Zed: not banned", champselect::noBanLeft}));
+  json session = sim->session();
+  EXPECT_EQ(actionById(session, 2)["completed"], true) << "the client took the ban";
+}
+
 struct FieldCase {
   const char* name;
   json body;

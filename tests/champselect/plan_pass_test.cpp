@@ -279,6 +279,18 @@ TEST_F(PlanPass, EndsWithChampionSelect) {
   pass();
   EXPECT_EQ(plan.view()["pick"], nullptr);
   EXPECT_EQ(writes(), std::vector<std::string>{});
+
+  // A plan that locked stays shown with its reasons until champion select ends.
+  session["gameId"] = gameId;
+  serve();
+  planPick({lux}, 0);
+  pass();
+  EXPECT_EQ(plan.view()["pick"]["reasons"], nlohmann::json{"Locked Lux"});
+  pass();
+  EXPECT_NE(plan.view()["pick"], nullptr);
+  client.reply(sessionCall, 404);
+  pass();
+  EXPECT_EQ(plan.view()["pick"], nullptr);
 }
 
 TEST_F(PlanPass, AnUnreachableClientKeepsThePlan) {
