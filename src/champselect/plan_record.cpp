@@ -39,7 +39,6 @@ bool PlanRecord::update(PlanKind kind, std::uint64_t generation, const std::func
   Side& side = sideOf(kind);
   if (side.generation != generation) return false;
   change(side);
-  side.generation = generation;  // the loop's own writes keep its copy current
   ++changes_;
   return true;
 }
