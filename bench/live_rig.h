@@ -47,6 +47,8 @@ struct LiveRig {
     made = std::make_unique<TestApp>(PickwireServer::pin, [this](Config& config) {
       config.leagueFolder = [folder = sim->folder()] { return folder; };
       config.versionURL = sim->webURL() + "/version.json";
+      // The champion catalogue comes from the simulator's CDN, never the real one.
+      config.championCdnURL = sim->webURL();
       // The alerts loop runs too, as in the program: its records stay here.
       config.ntfyURL = sim->webURL();
     });

@@ -49,11 +49,13 @@ const std::string& App::appIcon() const {
 
 Answer App::state() {
   const bool live = model_.live();
-  auto build = [&] { return apiState(league(), orders_.autoAcceptOn, orders_.armed, update_, live); };
+  auto build = [&] {
+    return apiState(league(), orders_.autoAcceptOn, orders_.armed, update_, live, &orders_.plan);
+  };
   if (!live) return build();
   // Read before the build, so that a change during it is seen at the next call.
   StateCache::Inputs inputs{stateChanged_.version(), orders_.armed.viewVersion(), orders_.autoAcceptOn.load(),
-                            update_.updateView()};
+                            update_.updateView(), orders_.plan.viewVersion()};
   return stateCache_.answer(inputs, StateCache::Clock::now(), build);
 }
 

@@ -13,6 +13,7 @@
 #include "alerts/ntfy.h"
 #include "alerts/update_check.h"
 #include "app/player_orders.h"
+#include "champselect/catalogue.h"
 #include "client/fetch_json.h"
 #include "host/config.h"
 #include "league/api.h"
@@ -48,6 +49,8 @@ class LoopContext {
   virtual client::WebJson& web() const = 0;
   virtual Ntfy ntfy() = 0;
   virtual PlayerOrders& orders() = 0;
+  // The champions' names, for the plan's reasons.
+  virtual champselect::ChampionCatalogue& champions() = 0;
   // The alerts loop's memory of what it sent: that loop's thread alone.
   virtual NotifyLoop& notifyLoop() = 0;
   // Written by the update loop, read by the state build.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +37,18 @@ class Loops {
   bool awaitPasses(Loop loop, std::uint64_t count, std::chrono::milliseconds limit) const;
 
  private:
-  using Pass = std::function<void(league::Api& league)>;
+  // A pass may ask for the next one sooner than its period (a lock due at a
+  // set time left): the loop then wakes at that moment, whatever else wakes it.
+  using Pass = std::function<std::optional<std::chrono::milliseconds>(league::Api& league)>;
   void start(Loop loop, std::chrono::milliseconds first, std::chrono::milliseconds period, Pass pass);
+  // A pass that never asks for an earlier next one.
+  template <class Work>
+  static Pass plain(Work work) {
+    return [work = std::move(work)](league::Api& league) -> std::optional<std::chrono::milliseconds> {
+      work(league);
+      return std::nullopt;
+    };
+  }
   void wake(Loop loop);
   // Wakes the loops that watch `path` (every watching loop for "").
   void changed(const std::string& path);

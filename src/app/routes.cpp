@@ -7,12 +7,16 @@
 #include "host/network.h"
 #include "champselect/catalogue.h"
 #include "champselect/pick_ban.h"
+#include "champselect/plan_api.h"
 #include "champselect/ready_check.h"
 #include "champselect/spells_skins.h"
 #include "runes/catalogue.h"
 #include "runes/custom.h"
 #include "runes/pages.h"
 #include "runes/recommended.h"
+#include "support/errors.h"
+
+#include <set>
 
 using namespace champselect;
 using namespace runes;
@@ -24,6 +28,39 @@ namespace {
 std::string phoneOf(const Request& head, const std::string& device) {
   if (!device.empty()) return "device " + device;
   return "address " + splitHostPort(head.remoteAddress).value_or(HostPort{}).host;
+}
+
+// The catalogue's champion ids, for refusing unknown ones; empty when no
+// list could be had, and then nothing is refused for it.
+std::set<std::int64_t> knownChampions(RouteContext& app) {
+  std::set<std::int64_t> known;
+  const auto listing = app.champions().loadChamps(app.league(), app.web(), app.config().championCdnURL);
+  if (listing.champions) {
+    for (const auto& entry : *listing.champions) known.insert(entry.ID);
+  }
+  return known;
+}
+
+PlanRequest planRequestOf(const Fields& f) {
+  PlanRequest request;
+  const auto type = f.find("type");
+  if (type != f.end() && type->is_string()) request.type = type->get<std::string>();
+  const auto ids = f.find("championIds");
+  if (ids != f.end()) {
+    if (!ids->is_array()) throw ApiError("championIds must be a list of champion ids.");
+    for (const auto& id : *ids) {
+      if (!id.is_number_integer()) throw ApiError("championIds must be a list of champion ids.");
+      request.championIds.push_back(id.get<std::int64_t>());
+    }
+  }
+  const auto seconds = f.find("lockWithSecondsLeft");
+  if (seconds != f.end() && !seconds->is_null()) {
+    if (!seconds->is_number_integer()) {
+      throw ApiError("lockWithSecondsLeft must be 0 (at once) or from 5 to 20 seconds.");
+    }
+    request.lockWithSecondsLeft = seconds->get<std::int64_t>();
+  }
+  return request;
 }
 
 RuneDataSource runeDataOf(RouteContext& app) {
@@ -62,16 +99,40 @@ Routes apiRoutes(RouteContext& app) {
     auto spell2 = requiredNumber(f, "spell2Id");
     return apiSpells(app.league(), spell1, spell2);
   };
+  routes.get["/api/plan"] = [&app](const Fields&) {
+    return apiPlanGet(app.league(), app.orders().plan, app.orders().armed);
+  };
   routes.post["/api/champion"] = [&app](const Fields& f) {
     auto championId = requiredNumber(f, "championId");
-    return apiChampion(app.league(), championId, optionalFlag(f, "lock"));
+    const auto turn = readPlayerTurn(app.league());
+    Answer answer = championOnTurn(app.league(), turn, championId, optionalFlag(f, "lock"));
+    // The player chose on the phone: the plan for this action steps aside.
+    endPlanFor(app.orders().plan, turn.action);
+    return answer;
+  };
+  routes.post["/api/plan"] = [&app](const Fields& f) {
+    const PlanRequest request = planRequestOf(f);
+    const auto known = request.championIds.empty() ? std::set<std::int64_t>{} : knownChampions(app);
+    return apiPlanSet(app.league(), app.orders().plan, app.orders().armed, request, known);
   };
   routes.post["/api/notify/test"] = [&app](const Fields&) { return apiNotifyTest(app.ntfy()); };
   routes.post["/api/champion/arm"] = [&app](const Fields& f) {
-    return apiArm(app.league(), app.orders().armed, requiredNumber(f, "championId"));
+    auto championId = requiredNumber(f, "championId");
+    const auto turn = readPlayerTurn(app.league());
+    Answer answer = armOnTurn(app.league(), app.orders().armed, turn, championId);
+    // An arming is a one-champion plan at once: it replaces the plan of its kind.
+    endPlanFor(app.orders().plan, turn.action);
+    return answer;
   };
   routes.post["/api/notify/reset"] = [&app](const Fields&) { return apiNotifyReset(app.ntfy()); };
-  routes.post["/api/champion/disarm"] = [&app](const Fields&) { return apiDisarm(app.orders().armed); };
+  routes.post["/api/champion/disarm"] = [&app](const Fields&) {
+    try {
+      endPlanFor(app.orders().plan, readPlayerTurn(app.league()).action);
+    } catch (const std::exception&) {
+      // No current action: there is no plan of it to end, and disarming never fails.
+    }
+    return apiDisarm(app.orders().armed);
+  };
   routes.post["/api/runes/custom"] = [&app](const Fields& f) {
     auto primary = requiredNumber(f, "primary");
     auto sub = requiredNumber(f, "sub");

@@ -8,6 +8,7 @@
 #include "champselect/catalogue.h"
 #include "league/paths.h"
 #include "league/resources.h"
+#include "champselect/plan_api.h"
 #include "champselect/summary.h"
 #include "support/product.h"
 #include "support/json_read.h"
@@ -65,7 +66,7 @@ std::optional<std::string> readGameMode(league::Api& league) {
 }  // namespace
 
 Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, const champselect::ArmedRecord& armed,
-                const UpdateChecker& update, bool live) {
+                const UpdateChecker& update, bool live, const champselect::PlanRecord* plan) {
   json answer = {{"connected", false},
                  {"live", live},
                  {"phase", "Offline"},
@@ -73,6 +74,7 @@ Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, cons
                  {"spells", champselect::spellTable()},
                  {"version", appVersion},
                  {"update", update.updateView()}};
+  if (plan) answer["plan"] = champselect::planView(*plan, armed, nullptr);
   league::Phase reading;
   try {
     reading = league::readPhase(league);
@@ -96,6 +98,7 @@ Answer apiState(league::Api& league, const std::atomic<bool>& autoAcceptOn, cons
       auto mode = std::async(live ? std::launch::deferred : std::launch::async, readGameMode, std::ref(league));
       if (auto session = league::readSession(league)) {
         json summary = champselect::summarizeSession(*session, league, armed);
+        if (plan) answer["plan"] = champselect::planView(*plan, armed, *session);
         if (auto text = mode.get()) summary["mode"] = *text;
         answer["champSelect"] = std::move(summary);
       }

@@ -24,6 +24,7 @@ class StateCache {
     std::uint64_t armedView = 0;   // the armed record, its note's lifetime included
     bool autoAccept = false;
     Answer update;                 // the update notice
+    std::uint64_t planView = 0;    // the plan record
     bool operator==(const Inputs&) const = default;
   };
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "champselect/pick_ban.h"
+#include "champselect/plan_choice.h"
 #include "league/session.h"
 #include "support/errors.h"
 #include "support/json_read.h"
@@ -13,7 +14,10 @@ using nlohmann::json;
 
 Answer apiArm(league::Api& league, ArmedRecord& armed, std::int64_t championId) {
   // One read: the action hovered now is the action armed.
-  const auto turn = readPlayerTurn(league);
+  return armOnTurn(league, armed, readPlayerTurn(league), championId);
+}
+
+Answer armOnTurn(league::Api& league, ArmedRecord& armed, const PlayerTurn& turn, std::int64_t championId) {
   if (league::isRunning(turn.action, turn.session)) return championOnTurn(league, turn, championId, true);
 
   championOnTurn(league, turn, championId, false);
@@ -34,39 +38,17 @@ namespace {
 enum class Fate { free, banned, taken };
 
 // What became of the armed champion in the draft: banned by anyone, or
-// picked by another player.
+// picked by another player (plan_choice.h holds the rule).
 Fate fateOf(const json& session, std::int64_t championId) {
-  const std::int64_t local = toInt(session, "localPlayerCellId");
-  for (const auto& group : listAt(session, "actions")) {
-    for (const auto& action : asList(group)) {
-      if (!flag(action, "completed") || toInt(action, "championId") != championId) continue;
-      const std::string type = text(action, "type");
-      if (type == "ban") return Fate::banned;
-      if (type == "pick" && toInt(action, "actorCellId") != local) return Fate::taken;
-    }
+  switch (blockOf(session, PlanKind::pick, championId)) {
+    case Block::banned:
+      return Fate::banned;
+    case Block::takenByEnemy:
+    case Block::takenByTeammate:
+      return Fate::taken;
+    default:
+      return Fate::free;
   }
-  const auto& bans = objectAt(session, "bans");
-  for (const char* side : {"myTeamBans", "theirTeamBans"}) {
-    for (const auto& id : listAt(bans, side)) {
-      if (toInt(id) == championId) return Fate::banned;
-    }
-  }
-  // An enemy's champion can show on their seat alone. A teammate's seat may
-  // show a mere hover, which takes nothing: their lock is a completed action.
-  for (const auto& seat : listAt(session, "theirTeam")) {
-    if (toInt(seat, "championId") == championId) return Fate::taken;
-  }
-  return Fate::free;
-}
-
-// The session's action with this id; nullptr when it has none.
-const json* actionWithId(const json& session, std::int64_t id) {
-  for (const auto& group : listAt(session, "actions")) {
-    for (const auto& action : asList(group)) {
-      if (action.is_object() && toInt(action, "id") == id) return &action;
-    }
-  }
-  return nullptr;
 }
 
 // The player's action is no longer the armed one. The armed one done (locked
@@ -75,7 +57,7 @@ const json* actionWithId(const json& session, std::int64_t id) {
 // a trade) the arming follows it; anything else ends it, and says so. True
 // when the arming now stands on the turn's action.
 bool followMovedAction(const PlayerTurn& turn, const ArmedRecord::Copy& armedCopy, ArmedRecord& armed) {
-  const json* was = actionWithId(turn.session, armedCopy.actionId);
+  const json* was = league::actionWithId(turn.session, armedCopy.actionId);
   if (!was || flag(*was, "completed")) {
     armed.clearIfUnchanged(armedCopy.generation);
     return false;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "champselect/armed_record.h"
+#include "champselect/pick_ban.h"
 #include "league/api.h"
 #include "support/answer.h"
 
@@ -13,6 +14,8 @@ namespace champselect {
 // POST "/api/champion/arm": during the player's running turn locks in at
 // once (the answer of apiChampion); otherwise hovers now and arms.
 Answer apiArm(league::Api& league, ArmedRecord& armed, std::int64_t championId);
+// apiArm on a turn the caller has already read.
+Answer armOnTurn(league::Api& league, ArmedRecord& armed, const PlayerTurn& turn, std::int64_t championId);
 
 // POST "/api/champion/disarm": ends any arming; never fails.
 Answer apiDisarm(ArmedRecord& armed);

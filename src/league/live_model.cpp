@@ -84,6 +84,7 @@ nlohmann::json withoutTime(const std::string& path, const nlohmann::json& value)
     if (auto timer = copy.find("timer"); timer != copy.end() && timer->is_object()) {
       timer->erase("adjustedTimeLeftInPhase");
       timer->erase("internalNowInEpochMs");
+      timer->erase(stampDoubted);
     }
   } else if (path == paths::readyCheck) {
     copy.erase("timer");

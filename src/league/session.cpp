@@ -38,6 +38,15 @@ std::optional<json> myAction(const json& session) {
   return std::move(mine.front());
 }
 
+const json* actionWithId(const json& session, std::int64_t id) {
+  for (const auto& group : listAt(session, "actions")) {
+    for (const auto& action : asList(group)) {
+      if (action.is_object() && toInt(action, "id") == id) return &action;
+    }
+  }
+  return nullptr;
+}
+
 bool isRunning(const json& action, const json& session) {
   return flag(action, "isInProgress") && text(objectAt(session, "timer"), "phase") != "PLANNING";
 }

@@ -29,6 +29,9 @@ std::vector<nlohmann::json> myActions(const nlohmann::json& session);
 // tell whether its turn has started.
 std::optional<nlohmann::json> myAction(const nlohmann::json& session);
 
+// The session's action with this id, in any group; nullptr when it has none.
+const nlohmann::json* actionWithId(const nlohmann::json& session, std::int64_t id);
+
 // True when the action's turn is running now: its "isInProgress" is true and
 // the session's timer is not in "PLANNING". The real client marks the ten
 // bans as in progress during planning, before banning has begun.

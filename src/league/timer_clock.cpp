@@ -43,7 +43,14 @@ bool rebaseTimer(json& session, std::int64_t nowMs) {
     (*timer)["adjustedTimeLeftInPhase"] = std::max<std::int64_t>(0, left - std::max<std::int64_t>(0, age));
   }
   (*timer)["internalNowInEpochMs"] = nowMs;
+  if (!believed) (*timer)[stampDoubted] = true;
   return believed;
+}
+
+bool timeLeftTrusted(const json& session) {
+  const auto& timer = objectAt(session, "timer");
+  return member(timer, "adjustedTimeLeftInPhase").is_number() && !flag(timer, "isInfinite") &&
+         !flag(timer, stampDoubted);
 }
 
 void countDownTimer(json& session, std::chrono::milliseconds elapsed) {

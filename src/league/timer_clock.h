@@ -26,8 +26,16 @@ std::int64_t systemWallMs();
 // second ahead of `nowMs` or older than the phase could last (its total plus
 // a minute) is not believed: the time left is taken as of `nowMs`, as read.
 // An infinite timer keeps its time left. Anything but a session with a timer
-// is left alone. Returns false when the stamp was not believed.
+// is left alone. Returns false when the stamp was not believed; the timer
+// then carries "pickwireStampDoubted": true, so readers know its time left is
+// only a guess (timeLeftTrusted).
 bool rebaseTimer(nlohmann::json& session, std::int64_t nowMs);
+inline constexpr const char* stampDoubted = "pickwireStampDoubted";
+
+// True when a rebased session's time left can be counted on to the second:
+// the timer is finite and its stamp was believed. Whoever acts at a given
+// time left acts at once when it is not.
+bool timeLeftTrusted(const nlohmann::json& session);
 
 // A rebased session's timer after `elapsed` more on the steady clock:
 // counted down (floored at 0) unless infinite, the stamp moved on with it.
