@@ -49,8 +49,12 @@ export const PlanEditor = (() => {
   }
 
   function close() {
+    // The focus was in the editor, which goes: it lands on the button that opens it again.
+    const focused = document.activeElement;
+    const inEditor = focused instanceof HTMLElement && (byId('planRow').contains(focused) || focused.id === 'planSave');
     PlanMode.setOpen(false);
     paint();
+    if (inEditor) byId('planToggle').focus();
   }
 
   /** @param {number} id */
