@@ -121,7 +121,7 @@ async function main() {
     // A plan for the pick: its first choice already gone, so the line under
     // the lock button says what the plan goes for instead.
     await page.locator('#planToggle').tap();
-    await page.locator('#championGrid .tile.dim').first().tap();
+    await page.locator('#championGrid .tile.dim').first().tap({ force: true });
     await page.locator('#championGrid .tile:not(.dim)').nth(4).tap();
     await page.locator('#championGrid .tile:not(.dim)').nth(5).tap();
     await page.locator('#planTiming').selectOption('5');
@@ -133,7 +133,9 @@ async function main() {
     await page.locator('#planLine', { hasText: ' next' }).waitFor();
     await page.locator('#boardToggle', { hasText: 'Show' }).tap();
     await page.locator('#boardPlan li').first().waitFor();
-    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.locator('#boardPlan').evaluate((part) => part.scrollIntoView({ block: 'center' }));
+    // The saving's notice fades out first: it would sit over the grid.
+    await page.waitForFunction(() => getComputedStyle(/** @type {HTMLElement} */ (document.getElementById('toast'))).opacity === '0');
     await shoot('plan-reasons');
     await page.locator('#boardToggle', { hasText: 'Hide' }).tap();
     await pickwire.api('/api/plan', { type: 'pick', championIds: [] });

@@ -69,7 +69,7 @@ export const PlanEditor = (() => {
     }
     editor.ids.push(id);
     paint();
-    // The new chip comes into view in its row; the page itself stays where the tapped tile is.
+    // The new chip and the timing after it come into view in their row; the page itself stays where the tapped tile is.
     const row = byId('planRow');
     row.scrollLeft = row.scrollWidth;
   }
