@@ -101,6 +101,23 @@ test('the editor: tiles add numbered chips instead of hovering, chips move and c
     await expect(chips(phone)).toHaveCount(0);
   });
 
+test('an editor left open for the ban closes unsaved once the ban is over', async ({ phone, page }) => {
+  await banTurn(phone);
+  const [a] = await freeChampions(phone);
+  await page.locator('#planToggle').tap();
+  await expect(page.getByRole('group', { name: 'Plan for your ban' })).toBeVisible();
+  await expect(page.locator('#planSave')).toHaveText('Save the ban plan');
+  await phone.tile(a).tap();
+  await expect(chips(phone)).toHaveText([`1 ${a}`]);
+
+  await phone.sim.control('POST', '/sim/advance');
+  await expect(page.locator('#actionBar')).toHaveText('Coming up: your pick. You can hover now.');
+  await expect(page.locator('#planRow')).toBeHidden();
+  await expect(page.locator('#planToggle')).toHaveAttribute('aria-expanded', 'false');
+  await expect(phone.lockButton).toBeVisible();
+  expect(phone.sentTo('/api/plan')).toEqual([]);
+});
+
 // What the lock button and the line under it say of each shape of plan before the turn.
 const SHAPES = [
   {
