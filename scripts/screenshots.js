@@ -133,7 +133,7 @@ async function main() {
     await page.locator('#planLine', { hasText: ' next' }).waitFor();
     await page.locator('#boardToggle', { hasText: 'Show' }).tap();
     await page.locator('#boardPlan li').first().waitFor();
-    await page.locator('#boardPlan').evaluate((part) => part.scrollIntoView({ block: 'center' }));
+    await page.locator('#boardPlan').evaluate((section) => section.scrollIntoView({ block: 'center' }));
     // The saving's notice fades out first: it would sit over the grid.
     await page.waitForFunction(() => getComputedStyle(/** @type {HTMLElement} */ (document.getElementById('toast'))).opacity === '0');
     await shoot('plan-reasons');

@@ -282,10 +282,10 @@ for (const { name, viewport, tiles, lineTiles } of SIZES) {
           parts.push(['first tile', page.locator('#championGrid .tile').first()],
             ['second tile', page.locator('#championGrid .tile').nth(1)]);
         }
-        const boxes = await Promise.all(parts.map(async ([part, locator]) => /** @type {const} */ ([part, await locator.boundingBox()])));
-        for (const [part, box] of boxes) {
-          expect(box, part).not.toBeNull();
-          expect((box?.y ?? -1) >= 0 && (box?.y ?? 0) + (box?.height ?? 0) <= viewport.height, part + ' in view').toBe(true);
+        const boxes = await Promise.all(parts.map(async ([label, locator]) => /** @type {const} */ ([label, await locator.boundingBox()])));
+        for (const [label, box] of boxes) {
+          expect(box, label).not.toBeNull();
+          expect((box?.y ?? -1) >= 0 && (box?.y ?? 0) + (box?.height ?? 0) <= viewport.height, label + ' in view').toBe(true);
         }
         for (let i = 0; i < boxes.length; i++) {
           for (let j = i + 1; j < boxes.length; j++) {
