@@ -117,6 +117,29 @@ async function main() {
     await page.evaluate(() => window.scrollTo(0, 0));
     await picturesLoaded();
     await shoot('turn-wait');
+
+    // A plan for the pick: its first choice already gone, so the line under
+    // the lock button says what the plan goes for instead.
+    await page.locator('#planToggle').tap();
+    await page.locator('#championGrid .tile.dim').first().tap({ force: true });
+    await page.locator('#championGrid .tile:not(.dim)').nth(4).tap();
+    await page.locator('#championGrid .tile:not(.dim)').nth(5).tap();
+    await page.locator('#planTiming').selectOption('5');
+    await page.locator('#planChips .plan-chip').nth(2).waitFor();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await picturesLoaded();
+    await shoot('plan-editor');
+    await page.locator('#planSave').tap();
+    await page.locator('#planLine', { hasText: ' next' }).waitFor();
+    await page.locator('#boardToggle', { hasText: 'Show' }).tap();
+    await page.locator('#boardPlan li').first().waitFor();
+    await page.locator('#boardPlan').evaluate((section) => section.scrollIntoView({ block: 'center' }));
+    // The saving's notice fades out first: it would sit over the grid.
+    await page.waitForFunction(() => getComputedStyle(/** @type {HTMLElement} */ (document.getElementById('toast'))).opacity === '0');
+    await shoot('plan-reasons');
+    await page.locator('#boardToggle', { hasText: 'Hide' }).tap();
+    await pickwire.api('/api/plan', { type: 'pick', championIds: [] });
+    await page.locator('#planStatus').waitFor({ state: 'hidden' });
     await page.locator('#championGrid .tile:not(.dim)').nth(3).tap();
     await page.locator('#lockButton', { hasText: 'when my turn starts' }).waitFor();
     await page.locator('#lockButton').tap();

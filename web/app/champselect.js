@@ -10,6 +10,8 @@ import { Dom } from './dom.js';
 import { DraftBoard } from './draft_board.js';
 import { Feed } from './feed.js';
 import { Notice } from './notice.js';
+import { PlanMode } from './plan_mode.js';
+import { PlanState } from './plan_state.js';
 import { Read } from './read.js';
 import { Signal } from './signal.js';
 import { Tabs } from './tabs.js';
@@ -196,11 +198,25 @@ export const ChampSelect = (() => {
     return toInt(object(Feed.summary()?.armed)?.championId);
   }
 
+  /** The plan waiting for the turn of this action, which a tap on the button cancels; null without one. @param {Json} action */
+  function waitingPlan(action) {
+    if (action.isInProgress === true || armedChampion() !== 0) return null;
+    const plan = PlanState.current();
+    return plan?.active === true && plan.championIds.length > 0 ? plan : null;
+  }
+
   /** The lock button's words for its action, before any request. @param {Json} action */
   function lockLabel(action) {
     const ban = action.type === 'ban';
     const candidate = lockCandidate();
     const armed = armedChampion();
+    const plan = waitingPlan(action);
+    if (plan) {
+      // The first choice still open is the one the plan goes for; a one-champion plan at once reads as an arming.
+      const first = PlanState.openChoices(plan)[0] ?? plan.championIds[0];
+      const when = plan.lockWithSecondsLeft > 0 ? 'with ' + plan.lockWithSecondsLeft + ' s left' : 'when your turn starts';
+      return (ban ? 'Banning ' : 'Locking ') + championName(first) + ' ' + when + '. Tap to cancel';
+    }
     if (!candidate) return ban ? 'Choose a champion to ban' : 'Choose a champion to pick';
     if (action.isInProgress === true) return ban ? 'Ban ' + championName(candidate) : 'Lock in pick: ' + championName(candidate);
     if (armed) {
@@ -216,16 +232,17 @@ export const ChampSelect = (() => {
     const action = currentAction();
     const result = draft.lockResult && draft.lockResult.until > performance.now() ? draft.lockResult : null;
     // A result outlives its action: "Banned." shows even after the ban is done.
-    show(button, action !== null || result !== null);
+    // The plan editor's save button takes the button's place while it is open.
+    show(button, (action !== null || result !== null) && !PlanMode.isOpen());
     paintLockedBar();
     if (!action && !result) return;
     const candidate = lockCandidate();
-    const armed = armedChampion();
+    const armed = armedChampion() !== 0 || (action !== null && waitingPlan(action) !== null);
     const beforeTurn = action?.isInProgress !== true;
     const label = draft.lockBusy ? draft.lockProgress : result ? result.text : action ? lockLabel(action) : '';
     setText(button, label);
-    button.disabled = !action || !candidate || draft.lockBusy;
-    setClass(button, 'armed', action !== null && armed !== 0 && beforeTurn && !draft.lockBusy && !result);
+    button.disabled = !action || (!candidate && !armed) || draft.lockBusy;
+    setClass(button, 'armed', action !== null && armed && beforeTurn && !draft.lockBusy && !result);
     setClass(button, 'for-ban', action?.type === 'ban');
     setClass(button, 'busy', draft.lockBusy);
     setClass(button, 'failed', !draft.lockBusy && result?.failed === true);
@@ -270,16 +287,21 @@ export const ChampSelect = (() => {
   async function tapLockButton() {
     const action = currentAction();
     const candidate = lockCandidate();
-    if (!action || !candidate || draft.lockBusy) return;
+    if (!action || draft.lockBusy) return;
     const ban = action.type === 'ban';
     const beforeTurn = action.isInProgress !== true;
     const disarming = beforeTurn && armedChampion() !== 0;
+    const cancelling = waitingPlan(action) !== null;
+    if (!candidate && !cancelling) return;
     draft.lockBusy = true;
     draft.lockResult = null;
-    draft.lockProgress = disarming ? 'Cancelling...' : beforeTurn ? 'Arming...' : ban ? 'Banning...' : 'Locking...';
+    draft.lockProgress = disarming || cancelling ? 'Cancelling...' : beforeTurn ? 'Arming...' : ban ? 'Banning...' : 'Locking...';
     paintLockButton();
     try {
-      if (disarming) {
+      if (cancelling) {
+        const answer = await Api.request('/api/plan', { type: text(action.type), championIds: [] });
+        Notice.show(text(answer.message) || 'Plan cleared.');
+      } else if (disarming) {
         const answer = await Api.request('/api/champion/disarm', {});
         Notice.show(text(answer.message) || 'Cancelled');
       } else if (beforeTurn) {
@@ -381,6 +403,10 @@ export const ChampSelect = (() => {
 
   /** @param {number} id */
   async function tapTile(id) {
+    if (PlanMode.isOpen()) {
+      PlanMode.take(id);
+      return;
+    }
     const before = draft.selected;
     draft.selected = id;
     draft.selectedReached = false;
@@ -423,6 +449,7 @@ export const ChampSelect = (() => {
     Feed.onUnreachable(paintLockButton);
     sideBySide.addEventListener('change', paintActionBar);
     Feed.onReconnect(paintLockButton);
+    PlanMode.onChange(paintLockButton);
     Tabs.add('champs', 'Champs', byId('champsPanel'));
     Catalogue.onChampions(buildGrid);
     Feed.onState(receiveState);

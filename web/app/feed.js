@@ -35,6 +35,9 @@ export const Feed = (() => {
   /** The champion-select summary of the latest state in champion select, kept while a state lacks one. */
   /** @type {Json | null} */
   let summary = null;
+  /** The player's plans as the latest state in champion select had them: {pick, ban}, each null or a plan. */
+  /** @type {Json | null} */
+  let plan = null;
   /** @type {Listeners<Json>} */
   const stateArrived = Signal.create();
   /** @type {Listeners<void>} */
@@ -114,6 +117,7 @@ export const Feed = (() => {
     screen = state.connected === true ? text(state.phase) : 'Offline';
     if (screen !== 'ChampSelect') summary = null;
     else summary = object(state.champSelect) ?? summary;
+    plan = screen === 'ChampSelect' ? object(state.plan) : null;
     stateArrived.tell(state);
   }
 
@@ -213,6 +217,7 @@ export const Feed = (() => {
     /** When the PC last showed a sign of life, in ms since the epoch; 0 before the first. */
     heardAt: () => heardAt,
     summary: () => summary,
+    plan: () => plan,
     onState: stateArrived.listen,
     onUnreachable: unreachable.listen,
     /**
