@@ -352,6 +352,25 @@ test.describe('a catalogue from the League client', () => {
   });
 });
 
+test('a lock tapped while its hover is still on the way follows the hover, and the ban goes through', async ({ phone, page }) => {
+  await banTurn(phone);
+  // The hover is slow to reach the PC; the lock is tapped meanwhile.
+  await page.route('**/api/champion', async (route) => {
+    if (route.request().postDataJSON()?.lock === false) await new Promise((resolve) => setTimeout(resolve, 700));
+    await route.fallback();
+  });
+  const hoverAnswered = page.waitForResponse((response) =>
+    response.url().endsWith('/api/champion') && response.request().postDataJSON()?.lock === false);
+  await phone.tile('Ahri').tap();
+  await phone.lockButton.tap();
+  await hoverAnswered;
+  await expect(phone.toast).toHaveText('Locked in the ban.');
+  await expect(phone.toast).not.toHaveClass(/error/);
+  const session = await phone.sim.control('GET', '/sim/session');
+  const mine = session.actions.flat().find((action) => action.actorCellId === session.localPlayerCellId && action.type === 'ban');
+  expect(mine).toMatchObject({ completed: true, championId: phone.champion('Ahri').id });
+});
+
 test('a search typed for one action is cleared for the next; its clear button shows whenever it holds text',
   async ({ phone, page }) => {
     await banTurn(phone);

@@ -285,6 +285,10 @@ export const ChampSelect = (() => {
   }
 
   async function tapLockButton() {
+    if (draft.lockBusy) return;
+    // A hover still on its way reaches the client first, as the taps came:
+    // sent side by side, the lock could overtake it and the late hover be refused.
+    await hoverSent;
     const action = currentAction();
     const candidate = lockCandidate();
     if (!action || draft.lockBusy) return;
@@ -401,6 +405,9 @@ export const ChampSelect = (() => {
     choiceChanged.tell(chosen);
   }
 
+  /** The last hover a tile tap sent, settled once the PC answered it. @type {Promise<void>} */
+  let hoverSent = Promise.resolve();
+
   /** @param {number} id */
   async function tapTile(id) {
     if (PlanMode.isOpen()) {
@@ -416,8 +423,10 @@ export const ChampSelect = (() => {
       Notice.show('No pick or ban available right now', true);
       return;
     }
+    const hover = Api.request('/api/champion', { championId: id, lock: false });
+    hoverSent = hover.then(() => undefined, () => undefined);
     try {
-      await Api.request('/api/champion', { championId: id, lock: false });
+      await hover;
     } catch (error) {
       // The client kept its old hover: the mark goes back to it.
       if (draft.selected === id) draft.selected = 0;
