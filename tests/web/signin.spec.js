@@ -196,6 +196,9 @@ test('a PIN of letters, symbols and spaces signs in from the link and from the b
     await phone.expectPhase('Idle');
     expect(await page.evaluate(() => localStorage.getItem('benchpin'))).toBe(pin);
 
+    // Cleared where the app does not run: a running app stores its PIN again
+    // with the next state, which may come between the clearing and the reload.
+    await page.goto(pickwire.url() + 'manifest.webmanifest');
     await page.evaluate(() => localStorage.clear());
     await phone.open('');
     await expect(page.locator('#pinInput')).toHaveAttribute('inputmode', 'numeric');
